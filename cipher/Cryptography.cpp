@@ -1,0 +1,173 @@
+#include "Cryptography.h"
+
+#include "AuxFuncs.h"
+#include "Classes.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <new>
+
+TCryptography::~TCryptography()
+{
+    SecureZero(FKeyBuffer.data(), FKeyBuffer.size());
+    SecureClear(FKey);
+}
+
+void TCryptography::Init(const std::string& Name, int32_t BlockSize, int32_t KeySize, const std::string& Key)
+{
+    if (BlockSize <= 0 || KeySize <= 0 || KeySize % 4 != 0)
+        throw Exception("Invalid cipher geometry");
+    FName = Name;
+    FBlockSize = BlockSize;
+    FBufferSize = BlockSize * (2048 / BlockSize);
+    ReplaceKeyText(std::string());
+    FKeyInstalled = false;
+    FKeySize = KeySize;
+    SecureZero(FKeyBuffer.data(), FKeyBuffer.size());
+    try {
+        FKeyBuffer.assign(static_cast<size_t>(KeySize), 0);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    SetKey(Key);
+}
+
+void TCryptography::ReplaceKeyText(const std::string& Key)
+{
+    SecureClear(FKey);
+    FKey = Key;
+}
+
+void TCryptography::SetKey(const std::string& Key)
+{
+    if (Key.empty()) {
+        ReplaceKeyText(Key);
+        return;
+    }
+    if (FKeyInstalled && Key == FKey)
+        return;
+    ReplaceKeyText(Key);
+    FKeyInstalled = true;
+    PrepareKey();
+    KeySchedule();
+}
+
+void TCryptography::PrepareKey()
+{
+    // The key text repeated cyclically to a multiple of FKeySize, folded word by word onto
+    // the buffer's existing contents: w := RotateLeft(w, k) xor k.
+    const size_t Length = FKey.size();
+    if (Length == 0)
+        return;
+    const size_t KeySize = static_cast<size_t>(FKeySize);
+    const size_t Extended = (Length + KeySize - 1) / KeySize * KeySize;
+    size_t O = 0;
+    for (size_t P = 0; P < Extended; P += 4) {
+        uint8_t Chars[4];
+        for (size_t C = 0; C < 4; ++C)
+            Chars[C] = static_cast<uint8_t>(FKey[(P + C) % Length]);
+        const uint32_t K = LoadLE32(Chars);
+        const uint32_t W = LoadLE32(FKeyBuffer.data() + O);
+        StoreLE32(FKeyBuffer.data() + O, RotateLeft(W, K) ^ K);
+        SecureZero(Chars, sizeof Chars);
+        O = (O + 4) % KeySize;
+    }
+}
+
+void TCryptography::SetBufferSize(int32_t Size)
+{
+    int32_t V = (Size / FBlockSize) * FBlockSize;
+    if (V < 256)
+        V = (256 / FBlockSize) * FBlockSize;
+    FBufferSize = V;
+}
+
+bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine)
+{
+    std::vector<uint8_t> Buffer;
+    try {
+        Buffer.resize(static_cast<size_t>(FBufferSize));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    bool AllDone = true;
+    for (;;) {
+        std::fill(Buffer.begin(), Buffer.end(), 0);
+        const int32_t N = std::clamp<int32_t>(Reader(Buffer.data(), FBufferSize), 0, FBufferSize);
+        // A partial last block is completed by the zero bytes already in the buffer.
+        const int32_t Count = N / FBlockSize + (N % FBlockSize > 0 ? 1 : 0);
+        const int32_t Out = Count * FBlockSize;
+        bool Failed = false;
+        for (int32_t I = 0; I < Count; ++I)
+            if (!BlockRoutine(Buffer.data() + static_cast<size_t>(I) * FBlockSize)) {
+                Failed = true;
+                break;
+            }
+        if (Writer(Buffer.data(), Out) != Out)
+            Failed = true;
+        AllDone = AllDone && !Failed;
+        if (N == 0 && !Failed)
+            break;
+    }
+    return AllDone;
+}
+
+bool TCryptography::Encrypt(const TReader& Reader, const TWriter& Writer)
+{
+    return Process(Reader, Writer, [this](void* Block) { return EncryptBlock(Block); });
+}
+
+bool TCryptography::Decrypt(const TReader& Reader, const TWriter& Writer)
+{
+    return Process(Reader, Writer, [this](void* Block) { return DecryptBlock(Block); });
+}
+
+int32_t TCryptography::ReadFromString(void* Buffer, int32_t Count)
+{
+    const auto Length = static_cast<int32_t>(FInputString.size());
+    if (FInputPos > Length || Count <= 0)
+        return 0;
+    const int32_t N = std::min(Count, Length - FInputPos + 1);
+    std::memcpy(Buffer, FInputString.data() + (FInputPos - 1), static_cast<size_t>(N));
+    FInputPos += N;
+    return N;
+}
+
+int32_t TCryptography::WriteToString(const void* Buffer, int32_t Count)
+{
+    FOutputString.append(static_cast<const char*>(Buffer), static_cast<size_t>(Count));
+    return Count;
+}
+
+int32_t TCryptography::ReadFromStream(void* Buffer, int32_t Count) { return FInputStream->Read(Buffer, Count); }
+
+int32_t TCryptography::WriteToStream(const void* Buffer, int32_t Count) { return FOutputStream->Write(Buffer, Count); }
+
+bool TCryptography::EncryptString(std::string& S) { return ProcessString(S, true); }
+
+bool TCryptography::DecryptString(std::string& S) { return ProcessString(S, false); }
+
+bool TCryptography::ProcessString(std::string& S, bool Encrypting)
+{
+    FInputString = S;
+    FOutputString.clear();
+    FInputPos = 1;
+    const TReader Reader = [this](void* B, int32_t C) { return ReadFromString(B, C); };
+    const TWriter Writer = [this](const void* B, int32_t C) { return WriteToString(B, C); };
+    const bool Result = Encrypting ? Encrypt(Reader, Writer) : Decrypt(Reader, Writer);
+    S = FOutputString;
+    return Result;
+}
+
+bool TCryptography::EncryptStream(TStream& InStream, TStream& OutStream) { return ProcessStream(InStream, OutStream, true); }
+
+bool TCryptography::DecryptStream(TStream& InStream, TStream& OutStream) { return ProcessStream(InStream, OutStream, false); }
+
+bool TCryptography::ProcessStream(TStream& InStream, TStream& OutStream, bool Encrypting)
+{
+    FInputStream = &InStream;
+    FOutputStream = &OutStream;
+    const TReader Reader = [this](void* B, int32_t C) { return ReadFromStream(B, C); };
+    const TWriter Writer = [this](const void* B, int32_t C) { return WriteToStream(B, C); };
+    return Encrypting ? Encrypt(Reader, Writer) : Decrypt(Reader, Writer);
+}

@@ -1,0 +1,74 @@
+// TCryptography: the abstract block cipher with key folding and a buffered block engine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TStream;
+
+// Reader: fills Buffer with up to Count bytes, returns how many (0 at the end of data).
+using TReader = std::function<int32_t(void* Buffer, int32_t Count)>;
+// Writer: takes Count bytes, returns how many it took.
+using TWriter = std::function<int32_t(const void* Buffer, int32_t Count)>;
+// Block routine: transforms one block in place.
+using TBlockRoutine = std::function<bool(void* Block)>;
+
+class TCryptography {
+public:
+    virtual ~TCryptography();
+    TCryptography(const TCryptography&) = delete;
+    TCryptography& operator=(const TCryptography&) = delete;
+
+    virtual int32_t ReadFromString(void* Buffer, int32_t Count);
+    virtual int32_t WriteToString(const void* Buffer, int32_t Count);
+    virtual int32_t ReadFromStream(void* Buffer, int32_t Count);
+    virtual int32_t WriteToStream(const void* Buffer, int32_t Count);
+    // Runs to the end of the reader's data; true when every block was accepted and written.
+    virtual bool Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine);
+    virtual void SetBufferSize(int32_t Size);
+    virtual void Init(const std::string& Name, int32_t BlockSize, int32_t KeySize, const std::string& Key);
+    virtual void PrepareKey();
+    virtual void KeySchedule() = 0;
+    virtual bool EncryptBlock(void* Block) = 0;
+    virtual bool DecryptBlock(void* Block) = 0;
+    virtual bool EncryptString(std::string& S);
+    virtual bool DecryptString(std::string& S);
+    virtual bool EncryptStream(TStream& InStream, TStream& OutStream);
+    virtual bool DecryptStream(TStream& InStream, TStream& OutStream);
+    virtual bool Encrypt(const TReader& Reader, const TWriter& Writer);
+    virtual bool Decrypt(const TReader& Reader, const TWriter& Writer);
+
+    void SetKey(const std::string& Key);
+
+    const std::string& Name() const { return FName; }
+    const std::string& Key() const { return FKey; }
+    int32_t BlockSize() const { return FBlockSize; }
+    int32_t BufferSize() const { return FBufferSize; }
+    int32_t KeySize() const { return FKeySize; }
+    const uint8_t* KeyBuffer() const { return FKeyBuffer.data(); }
+
+protected:
+    // A subclass calls Init from its own constructor: only then do the virtual
+    // KeySchedule and block routines reach the subclass.
+    TCryptography() = default;
+
+private:
+    int32_t FBlockSize = 0;
+    std::string FKey;
+    bool FKeyInstalled = false;  // no key folded yet: the next non-empty key always folds
+    int32_t FBufferSize = 0;
+    int32_t FKeySize = 0;
+    std::vector<uint8_t> FKeyBuffer;
+    std::string FName;
+    std::string FInputString;
+    int32_t FInputPos = 1;
+    std::string FOutputString;
+    TStream* FInputStream = nullptr;
+    TStream* FOutputStream = nullptr;
+
+    void ReplaceKeyText(const std::string& Key);
+    bool ProcessString(std::string& S, bool Encrypting);
+    bool ProcessStream(TStream& InStream, TStream& OutStream, bool Encrypting);
+};

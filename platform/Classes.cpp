@@ -1,0 +1,198 @@
+#include "Classes.h"
+
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+int64_t TStream::Size()
+{
+    const int64_t Saved = Seek(0, soCurrent);
+    const int64_t Result = Seek(0, soEnd);
+    Seek(Saved, soBeginning);
+    return Result;
+}
+
+void TStream::ReadBuffer(void* Buffer, int32_t Count)
+{
+    if (Count != 0 && Read(Buffer, Count) != Count)
+        throw EReadError(Msg::ReadError);
+}
+
+void TStream::WriteBuffer(const void* Buffer, int32_t Count)
+{
+    if (Count != 0 && Write(Buffer, Count) != Count)
+        throw EWriteError(Msg::WriteError);
+}
+
+int64_t TStream::CopyFrom(TStream& Source, int64_t Count)
+{
+    if (Count == 0) {
+        Source.SetPosition(0);
+        Count = Source.Size();
+    }
+    const int64_t Result = Count;
+    if (Count <= 0)
+        return Result;
+    std::vector<uint8_t> Buffer(static_cast<size_t>(std::min<int64_t>(Count, CopyChunkSize)));
+    while (Count > 0) {
+        const auto N = static_cast<int32_t>(std::min<int64_t>(Count, CopyChunkSize));
+        Source.ReadBuffer(Buffer.data(), N);
+        WriteBuffer(Buffer.data(), N);
+        Count -= N;
+    }
+    return Result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int32_t THandleStream::Read(void* Buffer, int32_t Count)
+{
+    // Pipes and terminals deliver in pieces: keep reading until Count or the end of data.
+    auto* At = static_cast<uint8_t*>(Buffer);
+    int32_t Done = 0;
+    while (Done < Count) {
+        const ssize_t N = ::read(FHandle, At + Done, static_cast<size_t>(Count - Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            break;
+        Done += static_cast<int32_t>(N);
+    }
+    return Done;
+}
+
+int32_t THandleStream::Write(const void* Buffer, int32_t Count)
+{
+    const auto* At = static_cast<const uint8_t*>(Buffer);
+    int32_t Done = 0;
+    while (Done < Count) {
+        const ssize_t N = ::write(FHandle, At + Done, static_cast<size_t>(Count - Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            break;
+        Done += static_cast<int32_t>(N);
+    }
+    return Done;
+}
+
+int64_t THandleStream::Seek(int64_t Offset, int Origin)
+{
+    int Whence;
+    switch (Origin) {
+    case soBeginning: Whence = SEEK_SET; break;
+    case soCurrent: Whence = SEEK_CUR; break;
+    case soEnd: Whence = SEEK_END; break;
+    default: return -1;
+    }
+    return ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Files held by live TFileStream objects of this process, by device and inode.
+std::mutex HeldMutex;
+std::set<std::pair<dev_t, ino_t>> HeldFiles;
+
+}  // namespace
+
+bool FileIsHeld(const std::string& Path)
+{
+    struct stat St {};
+    if (::stat(Path.c_str(), &St) != 0)
+        return false;
+    std::lock_guard Lock(HeldMutex);
+    return HeldFiles.count({St.st_dev, St.st_ino}) != 0;
+}
+
+TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
+    : THandleStream(-1), FFileName(FileName)
+{
+    const bool Creating = Mode == fmCreate;
+    auto Fail = [&](int Fd) {
+        if (Fd >= 0)
+            ::close(Fd);
+        if (Creating)
+            throw EFCreateError(Format(Msg::FCreateError, FileName));
+        throw EFOpenError(Format(Msg::FOpenError, FileName));
+    };
+    if (Mode != fmOpenRead && Mode != fmCreate)
+        Fail(-1);
+
+    const int Fd = Creating ? ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+                            : ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        Fail(Fd);
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode))
+        Fail(Fd);
+
+    std::lock_guard Lock(HeldMutex);
+    if (HeldFiles.count({St.st_dev, St.st_ino}) != 0)
+        Fail(Fd);  // held without sharing; a created file is not truncated
+    if (Creating && S_ISREG(St.st_mode) && ::ftruncate(Fd, 0) != 0)
+        Fail(Fd);
+    HeldFiles.insert({St.st_dev, St.st_ino});
+    FHandle = Fd;
+    FDevice = St.st_dev;
+    FInode = St.st_ino;
+}
+
+TFileStream::~TFileStream()
+{
+    {
+        std::lock_guard Lock(HeldMutex);
+        HeldFiles.erase({FDevice, FInode});
+    }
+    ::close(FHandle);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int32_t TMemoryStream::Read(void* Buffer, int32_t Count)
+{
+    const int64_t Size = static_cast<int64_t>(FData.size());
+    if (Count <= 0 || FPosition >= Size)
+        return 0;
+    const auto N = static_cast<int32_t>(std::min<int64_t>(Count, Size - FPosition));
+    std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(N));
+    FPosition += N;
+    return N;
+}
+
+int32_t TMemoryStream::Write(const void* Buffer, int32_t Count)
+{
+    if (Count <= 0)
+        return 0;
+    const auto End = static_cast<size_t>(FPosition + Count);
+    if (End > FData.size())
+        FData.resize(End);
+    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+    FPosition += Count;
+    return Count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, int Origin)
+{
+    int64_t Base;
+    switch (Origin) {
+    case soBeginning: Base = 0; break;
+    case soCurrent: Base = FPosition; break;
+    case soEnd: Base = static_cast<int64_t>(FData.size()); break;
+    default: return -1;
+    }
+    if (Base + Offset < 0)
+        return -1;
+    FPosition = Base + Offset;
+    return FPosition;
+}

@@ -1,0 +1,82 @@
+// Byte streams of the class library: the TStream contract, file and handle streams, a memory stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+enum TSeekOrigin : int { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    // Number of bytes actually moved; fewer than Count at the end of data or on failure.
+    virtual int32_t Read(void* Buffer, int32_t Count) = 0;
+    virtual int32_t Write(const void* Buffer, int32_t Count) = 0;
+    // Origin 0: from the beginning, 1: from the current position, 2: from the end.
+    virtual int64_t Seek(int64_t Offset, int Origin) = 0;
+
+    int64_t Position() { return Seek(0, soCurrent); }
+    void SetPosition(int64_t Value) { Seek(Value, soBeginning); }
+    int64_t Size();
+
+    void ReadBuffer(void* Buffer, int32_t Count);
+    void WriteBuffer(const void* Buffer, int32_t Count);
+
+    // Count 0 copies the whole Source from its start. Moves at most CopyChunkSize bytes a step.
+    int64_t CopyFrom(TStream& Source, int64_t Count);
+    static constexpr int32_t CopyChunkSize = 61440;
+};
+
+// A stream over an open file descriptor that it does not own (standard input and output).
+class THandleStream : public TStream {
+public:
+    explicit THandleStream(int Handle) : FHandle(Handle) {}
+    int32_t Read(void* Buffer, int32_t Count) override;
+    int32_t Write(const void* Buffer, int32_t Count) override;
+    int64_t Seek(int64_t Offset, int Origin) override;
+    int Handle() const { return FHandle; }
+
+protected:
+    int FHandle;
+};
+
+inline constexpr uint16_t fmOpenRead = 0x0000;
+inline constexpr uint16_t fmCreate = 0xFFFF;
+
+// A disk file held without sharing: while it lives, this process cannot open or create the
+// same file (by device and inode) again, so a target can never truncate its own source.
+class TFileStream : public THandleStream {
+public:
+    TFileStream(const std::string& FileName, uint16_t Mode);
+    ~TFileStream() override;
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
+};
+
+// Whether a live TFileStream of this process holds the file at Path.
+bool FileIsHeld(const std::string& Path);
+
+// A growable in-memory stream; seeking past the end is allowed, writing there fills with zeros.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> Data) : FData(std::move(Data)) {}
+    int32_t Read(void* Buffer, int32_t Count) override;
+    int32_t Write(const void* Buffer, int32_t Count) override;
+    int64_t Seek(int64_t Offset, int Origin) override;
+    const std::vector<uint8_t>& Data() const { return FData; }
+
+private:
+    std::vector<uint8_t> FData;
+    int64_t FPosition = 0;
+};

@@ -1,0 +1,65 @@
+// Cipher streams: encrypt what is written through them, decrypt what is read through them.
+// What a TEncryptionStream writes is the encrypted file format: the bare encrypted blocks,
+// the last one completed with zero bytes; no header.
+#pragma once
+
+#include "Cryptography.h"
+#include "StreamFilters.h"
+
+#include <memory>
+#include <vector>
+
+class TBasicCryptographyStream : public TBasicStreamFilter {
+public:
+    TBasicCryptographyStream(TStream* Stream, TCryptography* Cryptography, bool OwnsStream,
+                             bool OwnsCryptography);
+    ~TBasicCryptographyStream() override;
+
+protected:
+    TCryptography& Cryptography() const { return *FCryptography; }
+    int32_t BlockSize() const { return static_cast<int32_t>(FBlock.size()); }
+
+    std::vector<uint8_t> FBlock;  // one block
+    int32_t FBlockCount = 0;
+
+private:
+    TCryptography* FCryptography;
+    std::unique_ptr<TCryptography> FOwnedCryptography;
+};
+
+// Write-only: each full block is encrypted and written to the stream beneath.
+class TEncryptionStream : public TBasicCryptographyStream {
+public:
+    using TBasicCryptographyStream::TBasicCryptographyStream;
+    // Finishes what Finish did not; never throws.
+    ~TEncryptionStream() override;
+
+    // Returns the bytes taken into the block buffer. A block whose encryption or write failed
+    // stays pending and is retried before any further byte is taken, so the failure shows as
+    // a short count on the next Write, or as an exception from Finish.
+    int32_t Write(const void* Buffer, int32_t Count) override;
+
+    // Completes the last partial block with zero bytes and writes it; raises EWriteError
+    // ("Stream write error") when a block is left unwritten.
+    void Finish();
+
+private:
+    bool FlushBlock();
+    bool FBlockEncrypted = false;  // the pending full block is already encrypted
+    int32_t FBlockWritten = 0;     // bytes of the pending encrypted block already written
+};
+
+// Read-only and seekable: reads whole blocks from beneath and hands out the plaintext.
+class TDecryptionStream : public TBasicCryptographyStream {
+public:
+    using TBasicCryptographyStream::TBasicCryptographyStream;
+
+    int32_t Read(void* Buffer, int32_t Count) override;
+    // Positions are those of the decrypted data; a trailing fragment of less than a block
+    // beneath is never part of it.
+    int64_t Seek(int64_t Offset, int Origin) override;
+
+private:
+    int64_t PositionAt(int64_t Target);
+    int32_t FBlockPos = 0;  // next decrypted byte of FBlock to hand out
+};

@@ -1,0 +1,318 @@
+#include "CryptographyStream.h"
+#include "RC5.h"
+#include "TempDir.h"
+#include "TestStreams.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<uint8_t> EncryptedWith(const std::string& Key, std::vector<uint8_t> Plain)
+{
+    Plain.resize((Plain.size() + 7) / 8 * 8, 0);
+    TRC5 C(Key);
+    for (size_t I = 0; I < Plain.size(); I += 8)
+        C.EncryptBlock(Plain.data() + I);
+    return Plain;
+}
+
+std::vector<uint8_t> Sequence(size_t N)
+{
+    std::vector<uint8_t> V(N);
+    for (size_t I = 0; I < N; ++I)
+        V[I] = static_cast<uint8_t>(I);
+    return V;
+}
+
+template <class F>
+std::string MessageOf(F&& Action)
+{
+    try {
+        Action();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return "(nothing raised)";
+}
+
+}  // namespace
+
+TEST(TEncryptionStream, PadsTheLastBlockWithZeros)
+{
+    const std::pair<size_t, size_t> Sizes[] = {{0, 0}, {1, 8}, {7, 8}, {8, 8}, {9, 16}, {13, 16}};
+    for (const auto& [In, Out] : Sizes) {
+        TRC5 Cipher("key");
+        TMemoryStream Target;
+        const auto Plain = Pattern(In);
+        {
+            TEncryptionStream S(&Target, &Cipher, false, false);
+            S.WriteBuffer(Plain.data(), static_cast<int32_t>(Plain.size()));
+        }  // freeing the filter pads and writes the last block
+        EXPECT_EQ(Target.Data().size(), Out);
+        EXPECT_EQ(Target.Data(), EncryptedWith("key", Plain)) << In;
+    }
+}
+
+TEST(TEncryptionStream, OneCallOrSixteenSingleBytesGiveTheSameBlocks)
+{
+    const auto Plain = Pattern(16);
+    TRC5 Cipher("k");
+    TFailingStream One, Many;
+    {
+        TEncryptionStream S(&One, &Cipher, false, false);
+        EXPECT_EQ(S.Write(Plain.data(), 16), 16);
+        S.Finish();
+    }
+    {
+        TEncryptionStream S(&Many, &Cipher, false, false);
+        for (uint8_t B : Plain)
+            EXPECT_EQ(S.Write(&B, 1), 1);
+    }
+    EXPECT_EQ(One.Data(), Many.Data());
+    EXPECT_EQ(One.Data(), EncryptedWith("k", Plain));
+    EXPECT_EQ(One.WriteCalls, (std::vector<int32_t>{8, 8})) << "nothing more at the end";
+    EXPECT_EQ(Many.WriteCalls, (std::vector<int32_t>{8, 8}));
+}
+
+TEST(TDecryptionStream, ReadsHandOutBlocksInPieces)
+{
+    TRC5 Cipher("k");
+    const auto Plain = Sequence(16);
+    TMemoryStream Source(EncryptedWith("k", Plain));
+    TDecryptionStream S(&Source, &Cipher, false, false);
+    uint8_t Buf[5];
+    std::vector<uint8_t> Got;
+    std::vector<int32_t> Counts;
+    for (int I = 0; I < 4; ++I) {
+        const int32_t N = S.Read(Buf, 5);
+        Counts.push_back(N);
+        Got.insert(Got.end(), Buf, Buf + N);
+    }
+    EXPECT_EQ(Counts, (std::vector<int32_t>{5, 5, 5, 1}));
+    EXPECT_EQ(Got, Plain);
+}
+
+TEST(TDecryptionStream, SeekPositionsWithinTheDecryptedData)
+{
+    struct Step {
+        int64_t Offset;
+        int Origin;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        int64_t Result;
+        int ByteAfter;  // -1: no byte is left to read
+    };
+    const Case Cases[] = {
+        {"from the beginning", {{11, 0}}, 11, 11},
+        {"from the end", {{-3, 2}}, 21, 21},
+        {"from the current block boundary", {{8, 0}, {3, 1}}, 11, 11},
+        {"from mid-block", {{11, 0}, {2, 1}}, 13, 13},
+        {"back from mid-block", {{11, 0}, {-9, 1}}, 2, 2},
+        {"position query mid-block", {{11, 0}, {0, 1}}, 11, 11},
+        {"rewind", {{13, 0}, {0, 0}}, 0, 0},
+        {"to the end", {{0, 2}}, 24, -1},
+        {"beyond the end", {{100, 0}}, 96, -1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRC5 Cipher("pw");
+        TMemoryStream Source(EncryptedWith("pw", Sequence(24)));
+        TDecryptionStream S(&Source, &Cipher, false, false);
+        int64_t Result = -1;
+        for (const auto& St : C.Steps)
+            Result = S.Seek(St.Offset, St.Origin);
+        EXPECT_EQ(Result, C.Result);
+        uint8_t Byte = 0xEE;
+        const int32_t N = S.Read(&Byte, 1);
+        if (C.ByteAfter < 0) {
+            EXPECT_EQ(N, 0);
+        } else {
+            ASSERT_EQ(N, 1);
+            EXPECT_EQ(Byte, C.ByteAfter);
+        }
+    }
+}
+
+TEST(TDecryptionStream, ATrailingFragmentIsNeverDecrypted)
+{
+    TRC5 Cipher("pw");
+    auto Data = EncryptedWith("pw", Sequence(8));
+    Data.insert(Data.end(), {1, 2, 3, 4, 5});  // 13 bytes
+    TMemoryStream Source(Data);
+    TDecryptionStream S(&Source, &Cipher, false, false);
+    EXPECT_EQ(S.Size(), 8);
+    S.SetPosition(0);
+    TMemoryStream Out;
+    EXPECT_EQ(Out.CopyFrom(S, 0), 8);
+    EXPECT_EQ(Out.Data(), Sequence(8));
+}
+
+using TDecryptionFileTest = TempDirTest;
+
+TEST_F(TDecryptionFileTest, SeekBeyondTheEndOfAFileStream)
+{
+    const auto Path = PathOf("x.vlq");
+    WriteFile(Path, EncryptedWith("pw", Sequence(24)));
+    TFileStream File(Path, fmOpenRead);
+    TRC5 Cipher("pw");
+    TDecryptionStream S(&File, &Cipher, false, false);
+    EXPECT_EQ(S.Seek(100, 0), 96);
+}
+
+TEST_F(TDecryptionFileTest, PositionsBeyond4GiB)
+{
+    const auto Path = PathOf("big.vlq");
+    const int64_t Big = (int64_t{5} << 30) + 16;
+    auto Tail = EncryptedWith("pw", Bytes("tail-of-a-big-fi"));
+    {
+        const int Fd = ::open(Path.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(Fd, 0);
+        ASSERT_EQ(::pwrite(Fd, Tail.data(), 16, Big - 16), 16);
+        ::close(Fd);
+    }
+    TFileStream File(Path, fmOpenRead);
+    TRC5 Cipher("pw");
+    TDecryptionStream S(&File, &Cipher, false, false);
+    EXPECT_EQ(S.Size(), Big);
+    EXPECT_EQ(S.Seek(-4, 2), Big - 4);
+    char Buf[4];
+    S.ReadBuffer(Buf, 4);
+    EXPECT_EQ(std::string(Buf, 4), "g-fi");
+    EXPECT_EQ(S.Seek(0, 1), Big);
+}
+
+TEST(TStreamFilters, RefusedOperationsNameTheBaseFilter)
+{
+    TMemoryStream Beneath;
+    TRC5 Cipher("");
+    TBasicStreamFilter Basic(&Beneath, false);
+    TEncryptionStream Enc(&Beneath, &Cipher, false, false);
+    TDecryptionStream Dec(&Beneath, &Cipher, false, false);
+    uint8_t Buf[8] = {};
+    const std::string Read = "Cannot read from this type of stream filter [TBasicStreamFilter]";
+    const std::string Write = "Cannot write to this type of stream filter [TBasicStreamFilter]";
+    const std::string Seek = "Cannot seek on this type of stream filter [TBasicStreamFilter]";
+    EXPECT_EQ(MessageOf([&] { Basic.Read(Buf, 1); }), Read);
+    EXPECT_EQ(MessageOf([&] { Basic.Write(Buf, 1); }), Write);
+    EXPECT_EQ(MessageOf([&] { Basic.Seek(0, 0); }), Seek);
+    EXPECT_EQ(MessageOf([&] { Enc.Read(Buf, 1); }), Read);
+    EXPECT_EQ(MessageOf([&] { Enc.Seek(0, 1); }), Seek);
+    EXPECT_EQ(MessageOf([&] { Dec.Write(Buf, 1); }), Write);
+    EXPECT_EQ(MessageOf([&] { Dec.Seek(0, 5); }), "Invalid seek origin");
+    EXPECT_THROW(Dec.Seek(0, 3), Exception);
+}
+
+namespace {
+struct TTrackedStream : TMemoryStream {
+    explicit TTrackedStream(bool& Freed) : FFreed(Freed) {}
+    ~TTrackedStream() override { FFreed = true; }
+    bool& FFreed;
+};
+struct TTrackedCipher : TRC5 {
+    explicit TTrackedCipher(bool& Freed) : TRC5("k"), FFreed(Freed) {}
+    ~TTrackedCipher() override { FFreed = true; }
+    bool& FFreed;
+};
+}  // namespace
+
+TEST(TStreamFilters, OwnershipIsExplicit)
+{
+    for (bool Owns : {false, true}) {
+        bool StreamFreed = false, CipherFreed = false;
+        auto Stream = std::make_unique<TTrackedStream>(StreamFreed);
+        auto Cipher = std::make_unique<TTrackedCipher>(CipherFreed);
+        {
+            TDecryptionStream S(Stream.get(), Cipher.get(), Owns, Owns);
+        }
+        EXPECT_EQ(StreamFreed, Owns);
+        EXPECT_EQ(CipherFreed, Owns);
+        if (Owns) {
+            (void)Stream.release();
+            (void)Cipher.release();
+        }
+    }
+}
+
+TEST(TEncryptionStream, AFailedBlockWriteIsNeverReportedAsSuccess)
+{
+    const auto Plain = Pattern(24);
+    {
+        // Bytes of the same call after the failed block: a short count.
+        TRC5 Cipher("k");
+        TFailingStream Target;
+        Target.WriteLimit = 8;
+        TEncryptionStream S(&Target, &Cipher, false, false);
+        EXPECT_EQ(S.Write(Plain.data(), 24), 16);
+        EXPECT_THROW(S.WriteBuffer(Plain.data(), 8), EWriteError) << "the pending block is retried and fails";
+        EXPECT_THROW(S.Finish(), EWriteError);
+    }
+    {
+        // A chunk ending on the failed block: the copy learns it at Finish at the latest.
+        TRC5 Cipher("k");
+        TMemoryStream Source(Plain);
+        TFailingStream Target;
+        Target.WriteLimit = 16;
+        TEncryptionStream S(&Target, &Cipher, false, false);
+        EXPECT_EQ(S.CopyFrom(Source, 0), 24);
+        EXPECT_EQ(MessageOf([&] { S.Finish(); }), "Stream write error");
+    }
+    {
+        // The final zero-completed block.
+        TRC5 Cipher("k");
+        TFailingStream Target;
+        Target.WriteLimit = 0;
+        auto S = std::make_unique<TEncryptionStream>(&Target, &Cipher, false, false);
+        EXPECT_EQ(S->Write(Plain.data(), 3), 3);
+        EXPECT_THROW(S->Finish(), EWriteError);
+        EXPECT_NO_THROW(S.reset()) << "the destructor never throws";
+        EXPECT_TRUE(Target.Data().empty());
+    }
+}
+
+TEST(TEncryptionStream, ARetriedBlockIsWrittenOnceAndEncryptedOnce)
+{
+    for (int64_t Limit : {8, 11}) {  // the second block fails whole, or after 3 of its bytes
+        SCOPED_TRACE(Limit);
+        const auto Plain = Pattern(21);
+        TRC5 Cipher("k");
+        TFailingStream Target;
+        Target.WriteLimit = Limit;
+        TEncryptionStream S(&Target, &Cipher, false, false);
+        EXPECT_EQ(S.Write(Plain.data(), 16), 16);
+        EXPECT_EQ(S.Write(Plain.data() + 16, 5), 0);
+        Target.WriteLimit = 1000;
+        EXPECT_EQ(S.Write(Plain.data() + 16, 5), 5);
+        S.Finish();
+        EXPECT_EQ(Target.Data(), EncryptedWith("k", Plain));
+    }
+}
+
+TEST(TCryptographyStreams, ErrorsBeneathPropagateUnchanged)
+{
+    TRC5 Cipher("k");
+    {
+        TFailingStream Target;
+        Target.ThrowAtByte = 20;
+        TEncryptionStream S(&Target, &Cipher, false, false);
+        const auto Plain = Pattern(64);
+        EXPECT_EQ(MessageOf([&] { S.Write(Plain.data(), 64); }), "write failed");
+    }
+    {
+        TFailingStream Source(EncryptedWith("k", Pattern(64)));
+        Source.ThrowAtByte = 30;
+        TDecryptionStream S(&Source, &Cipher, false, false);
+        TMemoryStream Out;
+        EXPECT_EQ(MessageOf([&] { Out.CopyFrom(S, 0); }), "read failed");
+    }
+    {
+        TFailingStream Source(EncryptedWith("k", Pattern(64)));
+        Source.ReadLimit = 12;
+        TDecryptionStream S(&Source, &Cipher, false, false);
+        uint8_t Buf[16];
+        EXPECT_EQ(S.Read(Buf, 16), 8) << "a short read beneath ends the read";
+    }
+}
