@@ -32,7 +32,7 @@ void TStream::WriteBuffer(const void* Buffer, int32_t Count)
         throw EWriteError(Msg::WriteError);
 }
 
-int64_t TStream::CopyFrom(TStream& Source, int64_t Count)
+int64_t TStream::CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk)
 {
     if (Count == 0) {
         Source.SetPosition(0);
@@ -47,6 +47,8 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count)
         Source.ReadBuffer(Buffer.data(), N);
         WriteBuffer(Buffer.data(), N);
         Count -= N;
+        if (OnChunk)
+            OnChunk(Result - Count, Result);
     }
     return Result;
 }

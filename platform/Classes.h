@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,8 +29,10 @@ public:
     void ReadBuffer(void* Buffer, int32_t Count);
     void WriteBuffer(const void* Buffer, int32_t Count);
 
-    // Count 0 copies the whole Source from its start. Moves at most CopyChunkSize bytes a step.
-    int64_t CopyFrom(TStream& Source, int64_t Count);
+    // Count 0 copies the whole Source from its start. Moves at most CopyChunkSize bytes a step;
+    // OnChunk, when given, hears the bytes done and the total after each step.
+    using TCopyProgress = std::function<void(int64_t Done, int64_t Total)>;
+    int64_t CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk = nullptr);
     static constexpr int32_t CopyChunkSize = 61440;
 };
 
