@@ -131,7 +131,11 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
     if (Mode != fmOpenRead && Mode != fmCreate)
         Fail(-1);
 
-    const int Fd = Creating ? ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+    // A FIFO opened for reading too would swallow what is written when no reader comes.
+    struct stat Existing {};
+    const bool Fifo = ::stat(FileName.c_str(), &Existing) == 0 && S_ISFIFO(Existing.st_mode);
+    const int CreateFlags = (Fifo ? O_WRONLY : O_RDWR) | O_CREAT | O_CLOEXEC;
+    const int Fd = Creating ? ::open(FileName.c_str(), CreateFlags, 0666)
                             : ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         Fail(Fd);

@@ -1,0 +1,208 @@
+#include "FileJobs.h"
+#include "RC5.h"
+#include "SysUtils.h"
+#include "TempDir.h"
+#include "TestStreams.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Reference(const std::string& Password, const std::vector<uint8_t>& Plain)
+{
+    TRC5 Cipher(Password);
+    std::string S(Plain.begin(), Plain.end());
+    Cipher.EncryptString(S);
+    return {S.begin(), S.end()};
+}
+
+std::vector<uint8_t> WithZeros(std::vector<uint8_t> V)
+{
+    V.resize((V.size() + 7) / 8 * 8, 0);
+    return V;
+}
+
+class FileJobsTest : public TempDirTest {
+protected:
+    std::vector<int> Points;
+    TJobProgress Recorder() { return [this](int P) { Points.push_back(P); }; }
+
+    std::string JobError(bool Encrypt, const std::string& Source, const std::string& Target)
+    {
+        Points.clear();
+        try {
+            if (Encrypt)
+                EncryptFile(Source, Target, "pw", Recorder());
+            else
+                DecryptFile(Source, Target, "pw", Recorder());
+        } catch (const Exception& E) {
+            return E.Message();
+        }
+        return "(finished)";
+    }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> Names;
+        for (const auto& E : fs::directory_iterator(Dir))
+            Names.push_back(E.path().filename().string());
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+};
+
+}  // namespace
+
+TEST_F(FileJobsTest, RoundTripsEverySizeAndPassword)
+{
+    const size_t Sizes[] = {0, 1, 7, 8, 9, 61440, 61441, 1100003};
+    const std::string Passwords[] = {"", "a", "ab", "abc", "abcd", "correct horse battery staple, and then some more text"};
+    for (size_t Size : Sizes) {
+        const auto Plain = Pattern(Size, static_cast<uint32_t>(Size));
+        WriteFile(PathOf("plain"), Plain);
+        for (const auto& Password : Passwords) {
+            SCOPED_TRACE(std::to_string(Size) + " '" + Password + "'");
+            EncryptFile(PathOf("plain"), PathOf("plain.vlq"), Password, nullptr);
+            const auto Encrypted = ReadFile(PathOf("plain.vlq"));
+            ASSERT_EQ(Encrypted.size(), (Size + 7) / 8 * 8);
+            ASSERT_EQ(Encrypted, Reference(Password, Plain));
+            DecryptFile(PathOf("plain.vlq"), PathOf("back"), Password, nullptr);
+            ASSERT_EQ(ReadFile(PathOf("back")), WithZeros(Plain));
+        }
+    }
+}
+
+TEST_F(FileJobsTest, ProgressPointsComeInOrder)
+{
+    for (size_t Size : {size_t{0}, size_t{3} << 20}) {
+        SCOPED_TRACE(Size);
+        WriteFile(PathOf("plain"), Pattern(Size));
+        for (bool Encrypt : {true, false}) {
+            Points.clear();
+            if (Encrypt)
+                EncryptFile(PathOf("plain"), PathOf("x.vlq"), "pw", Recorder());
+            else
+                DecryptFile(PathOf("x.vlq"), PathOf("back"), "pw", Recorder());
+            ASSERT_GE(Points.size(), 6u);
+            EXPECT_EQ(std::vector<int>(Points.begin(), Points.begin() + 3), (std::vector<int>{10, 20, 40}));
+            EXPECT_EQ(std::vector<int>(Points.end() - 3, Points.end()), (std::vector<int>{80, 90, 100}));
+            EXPECT_TRUE(std::is_sorted(Points.begin(), Points.end()));
+            EXPECT_EQ(std::adjacent_find(Points.begin(), Points.end()), Points.end()) << "no point twice";
+            if (Size > 0) {
+                EXPECT_GT(Points.size(), 30u) << "a big file moves the bar during the copy";
+            }
+        }
+    }
+}
+
+TEST_F(FileJobsTest, ATrailingFragmentIsIgnoredAndAWrongPasswordScrambles)
+{
+    auto Data = Reference("pw", Bytes("ABCDEFGH"));
+    Data.insert(Data.end(), {9, 9, 9, 9, 9});
+    WriteFile(PathOf("13.vlq"), Data);
+    DecryptFile(PathOf("13.vlq"), PathOf("back"), "pw", nullptr);
+    EXPECT_EQ(ReadFile(PathOf("back")), Bytes("ABCDEFGH"));
+    DecryptFile(PathOf("13.vlq"), PathOf("other"), "pW", nullptr);
+    const auto Other = ReadFile(PathOf("other"));
+    EXPECT_EQ(Other.size(), 8u);
+    EXPECT_NE(Other, Bytes("ABCDEFGH"));
+}
+
+TEST_F(FileJobsTest, FailuresNameTheirFileLeaveNoTraceAndCanBeRerun)
+{
+    const auto Source = PathOf("source.txt");
+    const auto Content = Pattern(70000);
+    WriteFile(Source, Content);
+    WriteFile(PathOf("five"), Bytes("12345"));  // only the final padded block to write
+    fs::create_directory(Dir / "folder");
+    fs::create_symlink(Source, Dir / "link");
+    fs::create_hard_link(Source, Dir / "hard");
+    const auto Before = Entries();
+
+    struct Case {
+        bool Encrypt;
+        std::string Source, Target, Message;
+    };
+    const Case Cases[] = {
+        {true, PathOf("missing"), PathOf("out"), "Cannot open file " + PathOf("missing")},
+        {true, PathOf("folder"), PathOf("out"), "Cannot open file " + PathOf("folder")},
+        {true, Source, PathOf("no/such/out.vlq"), "Cannot create file " + PathOf("no/such/out.vlq")},
+        {true, Source, PathOf("folder"), "Cannot create file " + PathOf("folder")},
+        {true, Source, Source, "Cannot create file " + Source},
+        {true, Source, PathOf("link"), "Cannot create file " + PathOf("link")},
+        {true, Source, PathOf("hard"), "Cannot create file " + PathOf("hard")},
+        {false, Source, PathOf("hard"), "Cannot create file " + PathOf("hard")},
+        {true, Source, "/dev/full", "Stream write error"},
+        {true, PathOf("five"), "/dev/full", "Stream write error"},
+        {false, Source, "/dev/full", "Stream write error"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Source + " -> " + C.Target);
+        EXPECT_EQ(JobError(C.Encrypt, C.Source, C.Target), C.Message);
+        EXPECT_TRUE(Points.empty() || Points.back() < 100) << "no completion";
+        EXPECT_EQ(ReadFile(Source), Content) << "the source is never touched";
+        EXPECT_EQ(Entries(), Before) << "nothing left behind";
+    }
+    // Everything the failures opened was released: the same files work at once.
+    EncryptFile(Source, PathOf("out.vlq"), "pw", nullptr);
+    DecryptFile(PathOf("out.vlq"), PathOf("hard2"), "pw", nullptr);
+    EXPECT_EQ(ReadFile(PathOf("hard2")), WithZeros(Content));
+}
+
+TEST_F(FileJobsTest, AFailedJobLeavesAnExistingTargetAsItWas)
+{
+    WriteFile(PathOf("target"), Bytes("precious"));
+    // A source that ends early while it is read: the copy fails half way.
+    const auto Source = PathOf("shrinking");
+    WriteFile(Source, Pattern(200000));
+    std::string Message;
+    try {
+        EncryptFile(Source, PathOf("target"), "pw", [&](int P) {
+            if (P > 40 && P < 80 && fs::file_size(Source) > 1000)
+                fs::resize_file(Source, 1000);  // after the first chunk
+        });
+    } catch (const Exception& E) {
+        Message = E.Message();
+    }
+    EXPECT_EQ(Message, "Stream read error");
+    EXPECT_EQ(ReadFile(PathOf("target")), Bytes("precious"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"shrinking", "target"}));
+}
+
+TEST_F(FileJobsTest, NewTargetsGetThePermissionsOfAPlainCreate)
+{
+    WriteFile(PathOf("plain"), Pattern(10));
+    const mode_t Old = ::umask(027);
+    EncryptFile(PathOf("plain"), PathOf("new.vlq"), "pw", nullptr);
+    ::umask(Old);
+    EXPECT_EQ(fs::status(PathOf("new.vlq")).permissions(), fs::perms(0640));
+
+    WriteFile(PathOf("kept.vlq"), Bytes("old"));
+    fs::permissions(PathOf("kept.vlq"), fs::perms(0604));
+    EncryptFile(PathOf("plain"), PathOf("kept.vlq"), "pw", nullptr);
+    EXPECT_EQ(fs::status(PathOf("kept.vlq")).permissions(), fs::perms(0604));
+    EXPECT_EQ(ReadFile(PathOf("kept.vlq")).size(), 16u);
+}
+
+TEST_F(FileJobsTest, SymlinkTargetsAreWrittenThroughAndFifosDirectly)
+{
+    const auto Plain = Pattern(100);
+    WriteFile(PathOf("plain"), Plain);
+    WriteFile(PathOf("real.vlq"), Bytes("old"));
+    fs::create_symlink(PathOf("real.vlq"), Dir / "alias.vlq");
+    EncryptFile(PathOf("plain"), PathOf("alias.vlq"), "pw", nullptr);
+    EXPECT_TRUE(fs::is_symlink(Dir / "alias.vlq"));
+    EXPECT_EQ(ReadFile(PathOf("real.vlq")), Reference("pw", Plain));
+
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    std::vector<uint8_t> Received;
+    std::thread Reader([&] { Received = ReadFile(PathOf("pipe")); });
+    EncryptFile(PathOf("plain"), PathOf("pipe"), "pw", nullptr);
+    Reader.join();
+    EXPECT_EQ(Received, Reference("pw", Plain));
+    EXPECT_EQ(fs::status(PathOf("pipe")).type(), fs::file_type::fifo);
+}
