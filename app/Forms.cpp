@@ -1,0 +1,11 @@
+#include "Forms.h"
+
+TForms::TForms()
+    : Form1(std::make_unique<TForm1>()),
+      Form2(std::make_unique<TForm2>(Form1.get())),
+      Form4(std::make_unique<TForm4>(*Form1, Form1.get())),
+      Form5(std::make_unique<TForm5>(Form1.get())),
+      Form6(std::make_unique<TForm6>(Form1.get()))
+{
+    Form1->SetForms(Form2.get(), Form4.get(), Form5.get(), Form6.get());
+}

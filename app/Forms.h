@@ -1,0 +1,25 @@
+// The program's lasting windows, created in start-up order and wired together, all hidden.
+#pragma once
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+
+#include <memory>
+
+struct TForms {
+    TForms();
+
+    // The first window created is the main window; the others belong to it, so they stay above
+    // it although it is always on top. Declared in creation order, so they go before it.
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm5> Form5;
+    std::unique_ptr<TForm6> Form6;
+};
+
+// The application title: it captions the main window and every message box.
+inline constexpr const char* VeltraneTitle = "Veltrane ver 1.0";

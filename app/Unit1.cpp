@@ -1,0 +1,268 @@
+#include "Unit1.h"
+
+#include "Artwork.h"
+#include "Dialogs.h"
+#include "FileJobs.h"
+#include "SpeedButton.h"
+#include "Unit2.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Window.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+
+constexpr const char* MustSelectFirst = "You must select file first !!";
+constexpr const char* AllFiles = "All Files ( *.* )|*.*";
+constexpr const char* EncryptedFiles = "Encrypted File ( *.vlq )|*.vlq";
+
+QFileDialog* MakeFileDialog(QWidget* Parent, const char* Name, QFileDialog::AcceptMode Mode,
+                            const QString& DefaultExt, const QString& Filter)
+{
+    auto* Dialog = new QFileDialog(Parent);
+    Dialog->setObjectName(Name);
+    Dialog->setAcceptMode(Mode);
+    // An open dialog takes the name of a file that does not exist too; the job then says so.
+    Dialog->setFileMode(QFileDialog::AnyFile);
+    Dialog->setOption(QFileDialog::DontConfirmOverwrite, Mode == QFileDialog::AcceptSave);
+    Dialog->setOption(QFileDialog::HideNameFilterDetails);
+    Dialog->setDefaultSuffix(DefaultExt);
+    Dialog->setNameFilters(NameFilters(Filter));
+    return Dialog;
+}
+
+std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+void ShowForm(QWidget* Form)
+{
+    Form->show();
+    Form->raise();
+    Form->activateWindow();
+}
+
+}  // namespace
+
+QStringList NameFilters(const QString& Filter)
+{
+    const QStringList Parts = Filter.split('|');
+    QStringList Result;
+    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+        QStringList Patterns = Parts[I + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& Pattern : Patterns) {
+            Pattern = Pattern.trimmed();
+            if (Pattern == "*.*")
+                Pattern = "*";
+        }
+        Result << QStringLiteral("%1 (%2)").arg(Parts[I], Patterns.join(' '));
+    }
+    return Result;
+}
+
+TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
+{
+    setObjectName("TForm1");
+    setWindowTitle("Veltrane ver 1.0");
+    // A single fixed border with the system menu and the minimise box only; always on top.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    QFont Font;
+    Font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Sans Serif"});
+    Font.setPixelSize(11);
+    setFont(Font);
+
+    auto* Client = new QWidget(this);
+    Client->setObjectName("ClientArea");
+    Client->setFixedSize(507, 203);
+    setCentralWidget(Client);
+
+    Image1 = new QLabel(Client);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(3, 0, 500, 200);
+    Image1->setPixmap(ArtworkPicture("background", QSize(500, 200)));
+
+    SpeedButton1 = AddSpeedButton("SpeedButton1", QRect(16, 8, 122, 50), "select-encrypt",
+                                  "Select the file to encrypt and the encrypted file to write",
+                                  &TForm1::Open1Click);
+    SpeedButton4 = AddSpeedButton("SpeedButton4", QRect(368, 8, 122, 50), "select-decrypt",
+                                  "Select the encrypted file to decrypt and the file to write",
+                                  &TForm1::SelectDencryptionFile1Click);
+    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", "Encrypt the selected file",
+                                  &TForm1::Encypt1Click);
+    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", "Decrypt the selected file",
+                                  &TForm1::Dencrypt1Click);
+    SpeedButton6 = AddSpeedButton("SpeedButton6", QRect(128, 136, 122, 50), "password", "Enter the password",
+                                  &TForm1::EnterPasswordS1Click);
+    SpeedButton5 = AddSpeedButton("SpeedButton5", QRect(272, 136, 122, 50), "options", "Options",
+                                  &TForm1::Options1Click);
+    SpeedButton8 = AddSpeedButton("SpeedButton8", QRect(16, 160, 35, 35), "exit", "Exit", &TForm1::Exit1Click);
+    SpeedButton7 = AddSpeedButton("SpeedButton7", QRect(456, 155, 35, 38), "about", "About Veltrane",
+                                  &TForm1::About1Click);
+
+    // The jobs' own buttons: never visible, below the client area.
+    Button3 = new QPushButton("Enc", Client);
+    Button3->setObjectName("Button3");
+    Button3->setGeometry(56, 216, 75, 25);
+    Button3->hide();
+    connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+    Button5 = new QPushButton("Dec", Client);
+    Button5->setObjectName("Button5");
+    Button5->setGeometry(144, 216, 75, 25);
+    Button5->hide();
+    connect(Button5, &QPushButton::clicked, this, [this] { Guarded([this] { Button5Click(); }); });
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    setMenuBar(MainMenu1);
+    QMenu* File1 = MainMenu1->addMenu("&File");
+    File1->setObjectName("File1");
+    Open1 = AddItem(File1, "Open1", "S&elect  Encryption File...", &TForm1::Open1Click);
+    SelectDencryptionFile1 = AddItem(File1, "SelectDencryptionFile1", "S&elect  Decryption File...",
+                                     &TForm1::SelectDencryptionFile1Click);
+    File1->addSeparator()->setObjectName("N1");
+    Exit1 = AddItem(File1, "Exit1", "E&xit", &TForm1::Exit1Click);
+    QMenu* Command1 = MainMenu1->addMenu("&Command");
+    Command1->setObjectName("Command1");
+    EnterPasswordS1 = AddItem(Command1, "EnterPasswordS1", "&Enter Password...", &TForm1::EnterPasswordS1Click);
+    Command1->addSeparator()->setObjectName("N2");
+    Encypt1 = AddItem(Command1, "Encypt1", "E&ncrypt", &TForm1::Encypt1Click);
+    Command1->addSeparator()->setObjectName("N3");
+    Dencrypt1 = AddItem(Command1, "Dencrypt1", "De&crypt", &TForm1::Dencrypt1Click);
+    Command1->addSeparator()->setObjectName("N4");
+    Options1 = AddItem(Command1, "Options1", "&Options...", &TForm1::Options1Click);
+    QMenu* Help1 = MainMenu1->addMenu("&Help");
+    Help1->setObjectName("Help1");
+    About1 = AddItem(Help1, "About1", "&About...", &TForm1::About1Click);
+
+    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, "", AllFiles);
+    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, "vlq", EncryptedFiles);
+    OpenDialog2 = MakeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, "vlq", EncryptedFiles);
+    SaveDialog2 = MakeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, "", AllFiles);
+
+    // Not resizable: the window is exactly the menu bar and the client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    CentreOnDesktop(*this);
+
+    FormCreate();
+}
+
+TSpeedButton* TForm1::AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
+                                     void (TForm1::*Handler)())
+{
+    auto* Button = new TSpeedButton(centralWidget());
+    Button->setObjectName(Name);
+    Button->setGeometry(Geometry);
+    Button->SetPicture(ArtworkPicture(Picture, Geometry.size()));
+    Button->setToolTip(Says);
+    Button->setAccessibleName(Says);
+    connect(Button, &TSpeedButton::clicked, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    return Button;
+}
+
+QAction* TForm1::AddItem(QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)())
+{
+    QAction* Item = Menu->addAction(Caption);
+    Item->setObjectName(Name);
+    connect(Item, &QAction::triggered, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    return Item;
+}
+
+void TForm1::SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6)
+{
+    FForm2 = Form2;
+    FForm4 = Form4;
+    FForm5 = Form5;
+    FForm6 = Form6;
+}
+
+void TForm1::FormCreate()
+{
+    EncFilesChosen = false;
+    DecFilesChosen = false;
+}
+
+void TForm1::Open1Click()
+{
+    const auto Source = ExecuteFileDialog(*OpenDialog1);
+    if (!Source)
+        return;
+    EncSourceFile = *Source;
+    const auto Target = ExecuteFileDialog(*SaveDialog1);
+    if (!Target)
+        return;
+    EncTargetFile = *Target;
+    EncFilesChosen = true;
+}
+
+void TForm1::SelectDencryptionFile1Click()
+{
+    const auto Source = ExecuteFileDialog(*OpenDialog2);
+    if (!Source)
+        return;
+    DecSourceFile = *Source;
+    const auto Target = ExecuteFileDialog(*SaveDialog2);
+    if (!Target)
+        return;
+    DecTargetFile = *Target;
+    DecFilesChosen = true;
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::EnterPasswordS1Click() { ShowForm(FForm4); }
+
+void TForm1::Encypt1Click()
+{
+    if (EncFilesChosen)
+        Button3Click();
+    else
+        ShowMessage(MustSelectFirst);
+}
+
+void TForm1::Dencrypt1Click()
+{
+    if (DecFilesChosen)
+        Button5Click();
+    else
+        ShowMessage(MustSelectFirst);
+}
+
+void TForm1::Options1Click() { ShowForm(FForm2); }
+
+void TForm1::About1Click() { ShowForm(FForm5); }
+
+namespace {
+
+using TFileJob = void (*)(const std::string&, const std::string&, const std::string&, const TJobProgress&,
+                          const TJobOptions&);
+
+// Runs a job with the progress window on screen. The window goes away again whether the job
+// succeeds or fails: it has no close box and stays on top, so left behind it would trap the user.
+void RunJob(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target, const QString& Password,
+            const char* Finished)
+{
+    Progress.Start();
+    try {
+        Job(LocalPath(Source), LocalPath(Target), Password.toUtf8().toStdString(),
+            [&Progress](int Percent) { Progress.SetPosition(Percent); }, TJobOptions{});
+    } catch (...) {
+        Progress.hide();
+        throw;
+    }
+    Progress.hide();
+    ShowMessage(Finished);
+}
+
+}  // namespace
+
+void TForm1::Button3Click() { RunJob(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished); }
+
+void TForm1::Button5Click() { RunJob(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished); }

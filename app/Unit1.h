@@ -1,0 +1,93 @@
+// TForm1, the main window: picks the file pair for each direction, holds the password and runs
+// the two file jobs.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class TForm2;
+class TForm4;
+class TForm5;
+class TForm6;
+class TSpeedButton;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* Parent = nullptr);
+
+    // The windows its commands open; start-up hands them over once they exist.
+    void SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6);
+
+    void FormCreate();
+
+    void Open1Click();
+    void SelectDencryptionFile1Click();
+    void Exit1Click();
+    void EnterPasswordS1Click();
+    void Encypt1Click();
+    void Dencrypt1Click();
+    void Options1Click();
+    void About1Click();
+
+    // The jobs.
+    void Button3Click();
+    void Button5Click();
+
+    // The file pair of each direction, kept for the whole run; the marks only ever become true.
+    QString EncSourceFile;
+    QString EncTargetFile;
+    QString DecSourceFile;
+    QString DecTargetFile;
+    bool EncFilesChosen = false;
+    bool DecFilesChosen = false;
+    // Set by the password dialog; empty at start.
+    QString Password;
+
+    QMenuBar* MainMenu1;
+    QAction* Open1;
+    QAction* SelectDencryptionFile1;
+    QAction* Exit1;
+    QAction* EnterPasswordS1;
+    QAction* Encypt1;
+    QAction* Dencrypt1;
+    QAction* Options1;
+    QAction* About1;
+
+    QLabel* Image1;
+    TSpeedButton* SpeedButton1;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton4;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton6;
+    TSpeedButton* SpeedButton7;
+    TSpeedButton* SpeedButton8;
+    QPushButton* Button3;
+    QPushButton* Button5;
+
+    QFileDialog* OpenDialog1;
+    QFileDialog* SaveDialog1;
+    QFileDialog* OpenDialog2;
+    QFileDialog* SaveDialog2;
+
+private:
+    TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
+                                 void (TForm1::*Handler)());
+    QAction* AddItem(class QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());
+
+    TForm2* FForm2 = nullptr;
+    TForm4* FForm4 = nullptr;
+    TForm5* FForm5 = nullptr;
+    TForm6* FForm6 = nullptr;
+};
+
+// Turns a filter written as "Description|pattern|..." into Qt's name filters. "*.*" becomes "*":
+// on Linux, "*.*" would hide every file name without a dot.
+QStringList NameFilters(const QString& Filter);

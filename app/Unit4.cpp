@@ -1,0 +1,116 @@
+#include "Unit4.h"
+
+#include "Artwork.h"
+#include "Dialogs.h"
+#include "Unit1.h"
+#include "Window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+constexpr int MaxPasswordLength = 4;
+
+QFont SansSerif(int PixelHeight, bool Bold)
+{
+    QFont Font;
+    Font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Sans Serif"});
+    Font.setPixelSize(PixelHeight);
+    Font.setBold(Bold);
+    return Font;
+}
+
+QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, QRect Geometry)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setObjectName(Name);
+    Label->setGeometry(Geometry);
+    Label->setFont(SansSerif(13, true));
+    QPalette Palette = Label->palette();
+    Palette.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));  // silver
+    Label->setPalette(Palette);
+    return Label;
+}
+
+QLineEdit* MakeEdit(QWidget* Parent, const char* Name, QRect Geometry)
+{
+    auto* Edit = new QLineEdit(Parent);
+    Edit->setObjectName(Name);
+    Edit->setGeometry(Geometry);
+    Edit->setMaxLength(MaxPasswordLength);
+    Edit->setEchoMode(QLineEdit::Password);
+    Edit->setStyleSheet("lineedit-password-character: 42");  // each character shows as "*"
+    return Edit;
+}
+
+}  // namespace
+
+TForm4::TForm4(TForm1& Form1, QWidget* Parent)
+    : QWidget(Parent, Qt::Dialog), FForm1(Form1)
+{
+    setObjectName("TForm4");
+    setWindowTitle("Key :");
+    // A dialog border: fixed size, a close box and nothing else.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(182, 126);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));  // gray
+    setPalette(Palette);
+    setAutoFillBackground(true);
+
+    Label1 = MakeLabel(this, "Label1", "Enter :", QRect(16, 8, 45, 16));
+    Edit1 = MakeEdit(this, "Edit1", QRect(15, 24, 150, 21));
+    Label2 = MakeLabel(this, "Label2", "Confirm :", QRect(16, 48, 61, 16));
+    Edit2 = MakeEdit(this, "Edit2", QRect(15, 64, 150, 21));
+
+    BitBtn1 = new QPushButton("Enter", this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setGeometry(40, 96, 65, 25);
+    BitBtn1->setIcon(QIcon(ArtworkPicture("enter", QSize(16, 16))));
+    BitBtn1->setIconSize(QSize(16, 16));
+    // Neither default nor cancel: the Enter and Esc keys do not act on this dialog.
+    BitBtn1->setAutoDefault(false);
+    BitBtn1->setDefault(false);
+
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setGeometry(120, 96, 25, 25);
+    SpeedButton1->setText("C");
+    SpeedButton1->setFont(SansSerif(13, true));
+    SpeedButton1->setAutoRaise(false);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setToolTip("Clear both entries");
+    SpeedButton1->setAccessibleName("Clear both entries");
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, BitBtn1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
+
+    CentreOnDesktop(*this);
+}
+
+void TForm4::BitBtn1Click()
+{
+    if (Edit1->text() != Edit2->text()) {
+        ShowMessage("Passwod mismatch");
+        return;
+    }
+    if (Edit1->text().size() > MaxPasswordLength)
+        ShowMessage("");
+    else
+        FForm1.Password = Edit1->text();
+    close();
+}
+
+void TForm4::SpeedButton1Click()
+{
+    Edit1->clear();
+    Edit2->clear();
+}

@@ -1,0 +1,142 @@
+// The program's windows, created as start-up creates them, with every modal box and file dialog
+// answered by the test instead of a person.
+#pragma once
+
+#include "Dialogs.h"
+#include "Forms.h"
+#include "SpeedButton.h"
+#include "TempDir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QTest>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+// Prints QStrings readably in failure messages.
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+
+struct TBox {
+    TMessageKind Kind;
+    QString Caption;
+    QString Text;
+    bool ProgressShown;  // was the progress window on screen when the box appeared?
+};
+
+// Records the value the bar shows each time it is painted.
+class TPaintRecorder : public QObject {
+public:
+    explicit TPaintRecorder(QProgressBar& Bar) : FBar(Bar) { Bar.installEventFilter(this); }
+    ~TPaintRecorder() override { FBar.removeEventFilter(this); }
+    std::vector<int> Painted;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == &FBar && Event->type() == QEvent::Paint && FBar.window()->isVisible())
+            Painted.push_back(FBar.value());
+        return false;
+    }
+
+private:
+    QProgressBar& FBar;
+};
+
+class AppTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        SetApplicationTitle(VeltraneTitle);
+        FPrevious = SetModalHandler({RecordBox(), [this](QFileDialog& Dialog) { return Answer(Dialog); }});
+        MakeForms();
+    }
+
+    void TearDown() override
+    {
+        Forms.reset();
+        SetModalHandler(FPrevious);
+        TempDirTest::TearDown();
+    }
+
+    // Lets a person's file dialogs run; boxes are still recorded.
+    void UseRealFileDialogs() { SetModalHandler({RecordBox(), {}}); }
+
+    // A fresh set of windows, the main one shown as after start-up.
+    void MakeForms()
+    {
+        Forms.reset();
+        Forms = std::make_unique<TForms>();
+        Form1 = Forms->Form1.get();
+        Form4 = Forms->Form4.get();
+        Form6 = Forms->Form6.get();
+        Form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    template <class T = QWidget>
+    T* Find(QWidget* In, const char* Name)
+    {
+        T* Found = In->findChild<T*>(Name);
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+
+    void Click(QWidget* In, const char* Button)
+    {
+        auto* Found = Find<QAbstractButton>(In, Button);
+        if (Found)
+            QTest::mouseClick(Found, Qt::LeftButton);
+    }
+    void Click(const char* MainWindowButton) { Click(Form1, MainWindowButton); }
+
+    // The answers to the next file dialogs, in order; nothing means "Cancel".
+    void Answer(std::initializer_list<std::optional<QString>> Next) { Answers.insert(Answers.end(), Next); }
+
+    std::vector<QString> BoxTexts() const
+    {
+        std::vector<QString> Texts;
+        for (const TBox& Box : Boxes)
+            Texts.push_back(Box.Text);
+        return Texts;
+    }
+
+    QString Path(const std::string& Name) const { return QString::fromStdString(PathOf(Name)); }
+
+    std::unique_ptr<TForms> Forms;
+    TForm1* Form1 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm6* Form6 = nullptr;
+    std::vector<TBox> Boxes;
+    std::vector<QString> DialogsRun;
+    std::deque<std::optional<QString>> Answers;
+
+private:
+    decltype(TModalHandler::MessageBox) RecordBox()
+    {
+        return [this](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            Boxes.push_back({Kind, Caption, Text, Forms && Forms->Form6->isVisible()});
+        };
+    }
+
+    std::optional<QString> Answer(QFileDialog& Dialog)
+    {
+        DialogsRun.push_back(Dialog.objectName());
+        if (Answers.empty()) {
+            ADD_FAILURE() << "no answer for " << Dialog.objectName().toStdString();
+            return std::nullopt;
+        }
+        const bool Cancel = !Answers.front().has_value();
+        const QString Chosen = Answers.front().value_or(QString());
+        Answers.pop_front();
+        if (Cancel)
+            return std::nullopt;
+        return Chosen;
+    }
+
+    TModalHandler FPrevious;
+};

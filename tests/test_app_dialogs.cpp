@@ -1,0 +1,198 @@
+// The message seam: the real boxes and file dialogs as a person meets them, the full-stop rule of
+// the error box, and the guard around every event handler.
+#include "AppTest.h"
+
+#include "SysUtils.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Acts on the modal windows that a call opens, one step per window, polling every few
+// milliseconds. A step returns true once it is done with the window in front.
+class TModalPoller {
+public:
+    using TStep = std::function<bool(QWidget* Modal)>;
+
+    explicit TModalPoller(std::vector<TStep> Steps) : FSteps(std::move(Steps))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+        FTimer.start(5);
+    }
+
+    // After the call: every step ran, and nothing modal is left open.
+    void Check()
+    {
+        FTimer.stop();
+        EXPECT_EQ(FDone, FSteps.size()) << "steps done";
+        if (QWidget* Left = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "left open: " << Left->objectName().toStdString();
+            Left->close();
+        }
+    }
+
+private:
+    void Tick()
+    {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (!Modal)
+            return;
+        if (FDone < FSteps.size() && ++FTicks < 1000) {
+            if (FSteps[FDone](Modal))
+                ++FDone;
+            return;
+        }
+        // Out of steps or out of time: close it, so that the call returns and the test fails.
+        ADD_FAILURE() << "gave up on " << Modal->objectName().toStdString();
+        if (auto* Dialog = qobject_cast<QDialog*>(Modal))
+            Dialog->reject();
+        else
+            Modal->close();
+    }
+
+    std::vector<TStep> FSteps;
+    size_t FDone = 0;
+    int FTicks = 0;
+    QTimer FTimer;
+};
+
+// The names the dialog's list shows in its current folder.
+QStringList ListedNames(QFileDialog& Dialog)
+{
+    QStringList Names;
+    auto* List = Dialog.findChild<QAbstractItemView*>("listView");
+    if (!List)
+        return Names;
+    const QModelIndex Root = List->rootIndex();
+    for (int Row = 0; Row < List->model()->rowCount(Root); ++Row)
+        Names << List->model()->index(Row, 0, Root).data().toString();
+    return Names;
+}
+
+void TypeFileName(QFileDialog& Dialog, const QString& Name)
+{
+    if (QWidget* Focus = Dialog.focusWidget())
+        Focus->clearFocus();
+    auto* Edit = Dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(Edit, nullptr);
+    Edit->setText(Name);
+}
+
+}  // namespace
+
+TEST(ErrorBoxText, AddsAFullStopAfterACharacterSortingAfterIt)
+{
+    const std::pair<const char*, const char*> Rows[] = {
+        {"Cannot open file /tmp/x", "Cannot open file /tmp/x."},
+        {"Stream read error", "Stream read error."},
+        {"Ends with a stop.", "Ends with a stop."},
+        {"ends in a slash/", "ends in a slash/."},  // '/' sorts after '.'
+        {"ends in a digit 0", "ends in a digit 0."},
+        {"exclaims!", "exclaims!"},  // '!', ')' and '-' sort before '.'
+        {"(aside)", "(aside)"},
+        {"dash-", "dash-"},
+        {"", ""},
+    };
+    for (const auto& [Message, Shown] : Rows)
+        EXPECT_EQ(ErrorBoxText(Message), Shown) << Message;
+    EXPECT_EQ(ErrorBoxText(QString::fromUtf8("Datei ä")), QString::fromUtf8("Datei ä."));
+}
+
+class Seam : public AppTest {};
+
+TEST_F(Seam, EveryHandlerRunsInAGuardThatShowsTheErrorAndGoesOn)
+{
+    Guarded([] { throw EFOpenError("Cannot open file /x"); });
+    Guarded([] { throw std::bad_alloc(); });
+    Guarded([] { throw std::runtime_error("odd failure"); });
+    bool Ran = false;
+    Guarded([&] { Ran = true; });
+    EXPECT_TRUE(Ran);
+    ASSERT_EQ(Boxes.size(), 3u);
+    for (const TBox& Box : Boxes) {
+        EXPECT_EQ(Box.Kind, TMessageKind::Error);
+        EXPECT_EQ(Box.Caption, "Veltrane ver 1.0");
+    }
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Cannot open file /x.", "Out of memory.", "odd failure."}));
+}
+
+TEST(RealBoxes, ShowMessageAndTheErrorBoxAsAPersonSeesThem)
+{
+    SetApplicationTitle(VeltraneTitle);
+    struct TRow {
+        std::function<void()> Show;
+        QMessageBox::Icon Icon;
+        const char* Text;
+    };
+    const TRow Rows[] = {
+        {[] { ShowMessage("Encryption Finished"); }, QMessageBox::NoIcon, "Encryption Finished"},
+        {[] { ShowErrorBox("Cannot open file /no/such <file>"); }, QMessageBox::Critical,
+         "Cannot open file /no/such <file>."},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Text);
+        TModalPoller Poller({[&](QWidget* Modal) {
+            auto* Box = qobject_cast<QMessageBox*>(Modal);
+            if (!Box)
+                return false;
+            EXPECT_EQ(Box->icon(), Row.Icon);
+            EXPECT_EQ(Box->windowTitle(), "Veltrane ver 1.0");
+            EXPECT_EQ(Box->text(), Row.Text);
+            EXPECT_EQ(Box->textFormat(), Qt::PlainText) << "a path is shown as it is";
+            EXPECT_EQ(Box->standardButtons(), QMessageBox::Ok);
+            EXPECT_EQ(Box->button(QMessageBox::Ok)->text(), "OK");
+            EXPECT_EQ(Box->parentWidget(), nullptr) << "centred on the screen";
+            EXPECT_TRUE(Box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
+            return true;
+        }});
+        Row.Show();
+        Poller.Check();
+    }
+}
+
+// The real dialogs, answered as a person would: files without a dot are listed under
+// "All Files ( *.* )", and the default extension is added to a bare name.
+TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
+{
+    UseRealFileDialogs();
+    WriteFile(PathOf("README"), {1});
+    WriteFile(PathOf("notes.txt"), {2});
+    Form1->OpenDialog1->setDirectory(QString::fromStdString(Dir.string()));
+    Form1->SaveDialog1->setDirectory(QString::fromStdString(Dir.string()));
+
+    QStringList Listed;
+    TModalPoller Poller({
+        [&](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            if (!Dialog || Dialog->objectName() != "OpenDialog1")
+                return false;
+            Listed = ListedNames(*Dialog);
+            if (!Listed.contains("README") || !Listed.contains("notes.txt"))
+                return false;  // the folder is still being read
+            TypeFileName(*Dialog, "README");
+            static_cast<QDialog*>(Dialog)->accept();
+            return true;
+        },
+        [&](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            if (!Dialog || Dialog->objectName() != "SaveDialog1")
+                return false;
+            TypeFileName(*Dialog, "secret");
+            static_cast<QDialog*>(Dialog)->accept();
+            return true;
+        },
+    });
+    Click("SpeedButton1");
+    Poller.Check();
+    EXPECT_TRUE(Listed.contains("README")) << Listed.join(',').toStdString();
+    EXPECT_EQ(Form1->EncSourceFile, Path("README"));
+    EXPECT_EQ(Form1->EncTargetFile, Path("secret.vlq"));
+    EXPECT_TRUE(Form1->EncFilesChosen);
+}

@@ -1,0 +1,286 @@
+// The main window's commands: choosing files, the readiness rules, and the jobs through the
+// windows, from the menu and the picture buttons alike.
+#include "AppTest.h"
+
+#include "FileJobs.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <random>
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t Size, unsigned Seed)
+{
+    std::mt19937 Random(Seed);
+    std::vector<uint8_t> Data(Size);
+    for (uint8_t& Byte : Data)
+        Byte = static_cast<uint8_t>(Random());
+    return Data;
+}
+
+std::vector<uint8_t> PaddedToBlocks(std::vector<uint8_t> Data)
+{
+    Data.resize((Data.size() + 7) / 8 * 8, 0);
+    return Data;
+}
+
+}  // namespace
+
+class MainWindow : public AppTest {
+protected:
+    void SetPassword(const QString& Text)
+    {
+        Click("SpeedButton6");
+        auto* Edit1 = Find<QLineEdit>(Form4, "Edit1");
+        auto* Edit2 = Find<QLineEdit>(Form4, "Edit2");
+        for (QLineEdit* Edit : {Edit1, Edit2}) {
+            Edit->clear();
+            for (QChar Char : Text)  // typed as a keyboard would, any letter
+                QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Char), Qt::NoModifier);
+        }
+        Click(Form4, "BitBtn1");
+        ASSERT_EQ(Form1->Password, Text);
+        ASSERT_FALSE(Form4->isVisible());
+    }
+
+    // What a command did, in words: the dialogs it ran, the boxes it showed, the windows on
+    // screen and the state it left.
+    QString Trace()
+    {
+        QStringList Parts;
+        Parts << "dialogs:" + QStringList(DialogsRun.begin(), DialogsRun.end()).join(',');
+        const std::vector<QString> Texts = BoxTexts();
+        Parts << "boxes:" + QStringList(Texts.begin(), Texts.end()).join(',');
+        QStringList Shown;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->isVisible() && W->objectName().startsWith("TForm"))
+                Shown << W->objectName();
+        Shown.sort();
+        Parts << "shown:" + Shown.join(',');
+        Parts << QStringLiteral("enc:%1>%2%3").arg(Form1->EncSourceFile, Form1->EncTargetFile,
+                                                    Form1->EncFilesChosen ? " ready" : "");
+        Parts << QStringLiteral("dec:%1>%2%3").arg(Form1->DecSourceFile, Form1->DecTargetFile,
+                                                    Form1->DecFilesChosen ? " ready" : "");
+        return Parts.join(" | ");
+    }
+};
+
+TEST_F(MainWindow, MenuItemsAndPictureButtonsDoTheSame)
+{
+    struct TRow {
+        const char* Item;
+        const char* Button;
+        const char* Expected;
+    };
+    const TRow Rows[] = {
+        {"Open1", "SpeedButton1", "dialogs:OpenDialog1,SaveDialog1 | boxes: | shown:TForm1 | enc:A>B ready | dec:>"},
+        {"SelectDencryptionFile1", "SpeedButton4",
+         "dialogs:OpenDialog2,SaveDialog2 | boxes: | shown:TForm1 | enc:> | dec:A>B ready"},
+        {"Encypt1", "SpeedButton2",
+         "dialogs: | boxes:You must select file first !! | shown:TForm1 | enc:> | dec:>"},
+        {"Dencrypt1", "SpeedButton3",
+         "dialogs: | boxes:You must select file first !! | shown:TForm1 | enc:> | dec:>"},
+        {"EnterPasswordS1", "SpeedButton6", "dialogs: | boxes: | shown:TForm1,TForm4 | enc:> | dec:>"},
+        {"Options1", "SpeedButton5", "dialogs: | boxes: | shown:TForm1,TForm2 | enc:> | dec:>"},
+        {"About1", "SpeedButton7", "dialogs: | boxes: | shown:TForm1,TForm5 | enc:> | dec:>"},
+        {"Exit1", "SpeedButton8", "dialogs: | boxes: | shown: | enc:> | dec:>"},
+    };
+    for (const TRow& Row : Rows) {
+        for (bool ByMenu : {true, false}) {
+            SCOPED_TRACE(ByMenu ? Row.Item : Row.Button);
+            MakeForms();
+            DialogsRun.clear();
+            Boxes.clear();
+            Answers.clear();
+            Answer({"A", "B"});
+            if (ByMenu)
+                Form1->findChild<QAction*>(Row.Item)->trigger();
+            else
+                Click(Row.Button);
+            EXPECT_EQ(Trace(), Row.Expected);
+        }
+    }
+}
+
+TEST_F(MainWindow, MenuOpensFromTheKeyboard)
+{
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_C, Qt::AltModifier);
+    QWidget* Popup = QApplication::activePopupWidget();
+    ASSERT_NE(Popup, nullptr);
+    EXPECT_EQ(Popup->objectName(), "Command1");
+    QTest::keyClick(Popup, Qt::Key_N);  // E&ncrypt
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"You must select file first !!"});
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgramEvenWithADialogOpen)
+{
+    QTimer::singleShot(0, Form1, [this] {
+        Click("SpeedButton6");
+        EXPECT_TRUE(Form4->isVisible());
+        Click("SpeedButton8");
+    });
+    QTimer Stuck;
+    Stuck.callOnTimeout([] { QCoreApplication::exit(1); });
+    Stuck.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the event loop ended by itself";
+    EXPECT_FALSE(Form1->isVisible());
+}
+
+TEST_F(MainWindow, JobsBeforeAnySelectionOnlySaySo)
+{
+    TPaintRecorder Progress(*Form6->ProgressBar1);
+    Click("SpeedButton2");
+    Click("SpeedButton3");
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"You must select file first !!", "You must select file first !!"}));
+    EXPECT_TRUE(DialogsRun.empty());
+    EXPECT_TRUE(Progress.Painted.empty()) << "no job ran";
+    EXPECT_TRUE(std::filesystem::is_empty(Dir));
+}
+
+TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing)
+{
+    Answer({Path("a"), Path("b.vlq")});
+    Click("SpeedButton1");
+    Answer({std::nullopt});
+    Click("SpeedButton1");
+    EXPECT_EQ(DialogsRun, (std::vector<QString>{"OpenDialog1", "SaveDialog1", "OpenDialog1"}));
+    EXPECT_EQ(Form1->EncSourceFile, Path("a"));
+    EXPECT_EQ(Form1->EncTargetFile, Path("b.vlq"));
+    EXPECT_TRUE(Form1->EncFilesChosen);
+}
+
+TEST_F(MainWindow, CancellingTheFirstSaveDialogLeavesTheDirectionUnready)
+{
+    struct TRow {
+        const char* Button;
+        const char* Job;
+        QString TForm1::*Source;
+        bool TForm1::*Chosen;
+    };
+    const TRow Rows[] = {{"SpeedButton1", "SpeedButton2", &TForm1::EncSourceFile, &TForm1::EncFilesChosen},
+                         {"SpeedButton4", "SpeedButton3", &TForm1::DecSourceFile, &TForm1::DecFilesChosen}};
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Button);
+        Boxes.clear();
+        WriteFile(PathOf("plain"), {1, 2, 3});
+        Answer({Path("plain"), std::nullopt});
+        Click(Row.Button);
+        EXPECT_EQ(Form1->*Row.Source, Path("plain")) << "the source is replaced";
+        EXPECT_FALSE(Form1->*Row.Chosen);
+        Click(Row.Job);
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{"You must select file first !!"});
+    }
+}
+
+TEST_F(MainWindow, ALaterSelectionPairsItsSourceWithTheEarlierTarget)
+{
+    const auto First = RandomBytes(100, 1), Second = RandomBytes(333, 2);
+    WriteFile(PathOf("first"), First);
+    WriteFile(PathOf("second"), Second);
+
+    Answer({Path("first"), Path("out.vlq")});
+    Click("SpeedButton1");
+    Answer({Path("second"), std::nullopt});
+    Click("SpeedButton1");
+    EXPECT_TRUE(Form1->EncFilesChosen);
+    Click("SpeedButton2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+
+    EncryptFile(PathOf("second"), PathOf("expected.vlq"), "", {});
+    EXPECT_EQ(ReadFile(PathOf("out.vlq")), ReadFile(PathOf("expected.vlq")));
+
+    // The same for decryption: the new encrypted file goes to the earlier plaintext target.
+    Answer({Path("expected.vlq"), Path("back")});
+    Click("SpeedButton4");
+    Answer({Path("out.vlq"), std::nullopt});
+    Click("SpeedButton4");
+    Click("SpeedButton3");
+    EXPECT_EQ(ReadFile(PathOf("back")), PaddedToBlocks(Second));
+}
+
+TEST_F(MainWindow, EncryptAndDecryptThroughTheWindowsGiveTheFileBack)
+{
+    // Several copy chunks, and a ragged last block.
+    const auto Plain = RandomBytes(5 * 61440 + 3, 7);
+    WriteFile(PathOf("plain.bin"), Plain);
+    const QString Password = QString::fromUtf8("kü€y");
+    SetPassword(Password);
+
+    TPaintRecorder Progress(*Form6->ProgressBar1);
+    Answer({Path("plain.bin"), Path("secret.vlq")});
+    Click("SpeedButton1");
+    Click("SpeedButton2");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Encryption Finished");
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Plain);
+    EXPECT_FALSE(Boxes[0].ProgressShown) << "the progress window goes before the message";
+    EXPECT_FALSE(Form6->isVisible());
+
+    // The progress window was painted at every fixed point, and as the copy went on, in order.
+    const std::vector<int>& Painted = Progress.Painted;
+    for (int Point : {10, 20, 40, 80, 90, 100})
+        EXPECT_NE(std::find(Painted.begin(), Painted.end(), Point), Painted.end()) << Point;
+    EXPECT_NE(std::find_if(Painted.begin(), Painted.end(), [](int P) { return P > 40 && P < 80; }), Painted.end());
+    EXPECT_TRUE(std::is_sorted(Painted.begin(), Painted.end()));
+
+    // The key is the password's UTF-8 bytes, as the command line makes it.
+    EncryptFile(PathOf("plain.bin"), PathOf("expected.vlq"), Password.toUtf8().toStdString(), {});
+    EXPECT_EQ(ReadFile(PathOf("secret.vlq")), ReadFile(PathOf("expected.vlq")));
+    EXPECT_NE(ReadFile(PathOf("secret.vlq")), PaddedToBlocks(Plain));
+
+    Answer({Path("secret.vlq"), Path("plain.out")});
+    Click("SpeedButton4");
+    Click("SpeedButton3");
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Encryption Finished", "Decryption Finished"}));
+    EXPECT_EQ(ReadFile(PathOf("plain.out")), PaddedToBlocks(Plain));
+
+    // Nothing of a job survives it: the same job can run again.
+    Click("SpeedButton3");
+    EXPECT_EQ(Boxes.back().Text, "Decryption Finished");
+    EXPECT_EQ(ReadFile(PathOf("plain.out")), PaddedToBlocks(Plain));
+}
+
+TEST_F(MainWindow, AFailedJobShowsItsErrorHidesTheProgressAndTheProgramGoesOn)
+{
+    struct TRow {
+        const char* Select;
+        const char* Job;
+        std::string Source, Target, Error;
+    };
+    WriteFile(PathOf("plain"), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const TRow Rows[] = {
+        {"SpeedButton1", "SpeedButton2", PathOf("missing"), PathOf("out.vlq"),
+         "Cannot open file " + PathOf("missing") + "."},
+        {"SpeedButton4", "SpeedButton3", PathOf("plain"), PathOf("no/such/folder/out"),
+         "Cannot create file " + PathOf("no/such/folder/out") + "."},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Job);
+        Boxes.clear();
+        Answer({QString::fromStdString(Row.Source), QString::fromStdString(Row.Target)});
+        Click(Row.Select);
+        Click(Row.Job);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(Boxes[0].Caption, "Veltrane ver 1.0");
+        EXPECT_EQ(Boxes[0].Text.toStdString(), Row.Error);
+        EXPECT_FALSE(Boxes[0].ProgressShown) << "the progress window is gone before the error box";
+        EXPECT_FALSE(Form6->isVisible());
+        EXPECT_FALSE(std::filesystem::exists(Row.Target));
+    }
+
+    // Still usable: a good pair now encrypts.
+    Boxes.clear();
+    Answer({Path("plain"), Path("good.vlq")});
+    Click("SpeedButton1");
+    Click("SpeedButton2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    EXPECT_EQ(ReadFile(PathOf("good.vlq")).size(), 16u);
+    EXPECT_TRUE(Form1->isVisible());
+}
