@@ -1,6 +1,7 @@
 // The exception family of the class library: every failure is an exception carrying its message.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -64,3 +65,8 @@ inline constexpr const char* FCreateError = "Cannot create file %s";
 
 // Replaces the first "%s" of Pattern with Arg (the only format the messages use).
 std::string Format(const std::string& Pattern, const std::string& Arg);
+
+// Text to a 32-bit integer as the class library converts it: leading blanks, a sign, and
+// hexadecimal digits after "$", "x" or "0x" are accepted; anything else gives Default.
+int32_t StrToIntDef(const std::string& S, int32_t Default);
+std::string IntToStr(int64_t Value);

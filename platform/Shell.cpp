@@ -1,0 +1,358 @@
+#include "Shell.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* HtmClass = "htmlfile";
+
+bool SameText(const std::string& A, const std::string& B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+           });
+}
+
+std::string Env(const char* Name, const std::string& Default)
+{
+    const char* V = std::getenv(Name);
+    return V && *V ? V : Default;
+}
+
+std::vector<std::string> SplitPaths(const std::string& S)
+{
+    std::vector<std::string> Out;
+    std::stringstream In(S);
+    for (std::string Item; std::getline(In, Item, ':');)
+        if (!Item.empty())
+            Out.push_back(Item);
+    return Out;
+}
+
+std::string HomeDir() { return Env("HOME", "/"); }
+
+std::vector<std::string> DataDirs()
+{
+    std::vector<std::string> Dirs{Env("XDG_DATA_HOME", HomeDir() + "/.local/share")};
+    for (const auto& D : SplitPaths(Env("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
+        Dirs.push_back(D);
+    return Dirs;
+}
+
+// The value of Key in [Group] of a desktop-style file.
+std::string IniValue(const std::string& Path, const std::string& Group, const std::string& Key)
+{
+    std::ifstream In(Path);
+    std::string Line;
+    bool InGroup = false;
+    while (std::getline(In, Line)) {
+        if (!Line.empty() && Line.back() == '\r')
+            Line.pop_back();
+        if (!Line.empty() && Line[0] == '[') {
+            InGroup = Line == "[" + Group + "]";
+            continue;
+        }
+        if (InGroup && Line.rfind(Key + "=", 0) == 0)
+            return Line.substr(Key.size() + 1);
+    }
+    return {};
+}
+
+std::string FindDesktopFile(const std::string& Id)
+{
+    for (const auto& D : DataDirs()) {
+        const fs::path P = fs::path(D) / "applications" / Id;
+        std::error_code Ec;
+        if (fs::is_regular_file(P, Ec))
+            return P.string();
+    }
+    return {};
+}
+
+// The desktop entry the user's desktop opens web pages with.
+std::string DefaultHtmlDesktopFile()
+{
+    std::vector<std::pair<std::string, std::string>> Lists;  // file, group
+    Lists.emplace_back(Env("XDG_CONFIG_HOME", HomeDir() + "/.config") + "/mimeapps.list", "Default Applications");
+    for (const auto& D : SplitPaths(Env("XDG_CONFIG_DIRS", "/etc/xdg")))
+        Lists.emplace_back(D + "/mimeapps.list", "Default Applications");
+    for (const auto& D : DataDirs())
+        Lists.emplace_back(D + "/applications/mimeapps.list", "Default Applications");
+    for (const auto& D : DataDirs())
+        Lists.emplace_back(D + "/applications/mimeinfo.cache", "MIME Cache");
+    for (const auto& [File, Group] : Lists) {
+        std::stringstream Ids(IniValue(File, Group, "text/html"));
+        for (std::string Id; std::getline(Ids, Id, ';');)
+            if (!Id.empty())
+                if (auto Path = FindDesktopFile(Id); !Path.empty())
+                    return Path;
+    }
+    return {};
+}
+
+// Exec= of a desktop entry split into its arguments, field codes for a URL as "%1".
+std::vector<std::string> ExecArguments(const std::string& Exec)
+{
+    std::vector<std::string> Args;
+    std::string Current;
+    bool InArg = false, Quoted = false;
+    for (size_t I = 0; I < Exec.size(); ++I) {
+        const char C = Exec[I];
+        if (Quoted) {
+            if (C == '\\' && I + 1 < Exec.size())
+                Current.push_back(Exec[++I]);
+            else if (C == '"')
+                Quoted = false;
+            else
+                Current.push_back(C);
+        } else if (C == '"') {
+            Quoted = InArg = true;
+        } else if (C == ' ' || C == '\t') {
+            if (InArg)
+                Args.push_back(Current);
+            Current.clear();
+            InArg = false;
+        } else {
+            Current.push_back(C);
+            InArg = true;
+        }
+    }
+    if (InArg)
+        Args.push_back(Current);
+
+    std::vector<std::string> Out;
+    for (const auto& A : Args) {
+        std::string R;
+        bool Dropped = false;
+        for (size_t I = 0; I < A.size(); ++I) {
+            if (A[I] != '%' || I + 1 >= A.size()) {
+                R.push_back(A[I]);
+                continue;
+            }
+            const char Code = A[++I];
+            if (Code == '%')
+                R.push_back('%');
+            else if (std::strchr("uUfF", Code))
+                R += "%1";
+            else
+                Dropped = true;  // %i, %c, %k and the deprecated codes carry nothing here
+        }
+        if (!R.empty() || !Dropped)
+            Out.push_back(R);
+    }
+    return Out;
+}
+
+std::string QuoteArgument(const std::string& A)
+{
+    if (!A.empty() && A.find_first_of(" \t\"") == std::string::npos && A != "%1")
+        return A;
+    std::string Out = "\"";
+    size_t Backslashes = 0;
+    for (char C : A) {
+        if (C == '\\') {
+            ++Backslashes;
+        } else if (C == '"') {
+            Out.append(Backslashes * 2 + 1, '\\');
+            Out.push_back('"');
+            Backslashes = 0;
+            continue;
+        } else {
+            Backslashes = 0;
+        }
+        Out.push_back(C);
+    }
+    Out.append(Backslashes, '\\');
+    return Out + "\"";
+}
+
+std::string FindInPath(const std::string& Program)
+{
+    for (const auto& D : SplitPaths(Env("PATH", "/usr/bin:/bin"))) {
+        const std::string P = D + "/" + Program;
+        if (::access(P.c_str(), X_OK) == 0)
+            return P;
+    }
+    return {};
+}
+
+void Snapshot(TRegKey& Key, const std::string& Name, const std::string& Default)
+{
+    Key.Name = Name;
+    Key.Values = {{"", TRegValue::Text(Default)}};
+}
+
+}  // namespace
+
+std::string DesktopBrowserCommand()
+{
+    if (const auto Desktop = DefaultHtmlDesktopFile(); !Desktop.empty()) {
+        const auto Args = ExecArguments(IniValue(Desktop, "Desktop Entry", "Exec"));
+        if (!Args.empty()) {
+            std::string Command;
+            for (const auto& A : Args)
+                Command += (Command.empty() ? "" : " ") + QuoteArgument(A);
+            return Command;
+        }
+    }
+    if (const auto Open = FindInPath("xdg-open"); !Open.empty())
+        return QuoteArgument(Open) + " \"%1\"";
+    return {};
+}
+
+long RegOpenKeyEx(THKey Root, const std::string& SubKey, TRegKey& Key, const std::string& StorePath)
+{
+    const std::string RootName = Root == THKey::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER";
+    const TRegistryStore Store(StorePath);
+    const std::string Full = RootName + "\\" + SubKey;
+    if (auto Stored = Store.KeyOf(Full)) {
+        Key.Name = Full;
+        Key.Values = Stored->Values;
+        return ERROR_SUCCESS;
+    }
+    if (Store.KeyExists(Full)) {
+        Key.Name = Full;
+        Key.Values.clear();
+        return ERROR_SUCCESS;
+    }
+    // Without a stored association, the desktop's browser stands in for the ".htm" class.
+    if (Root == THKey::ClassesRoot && !Store.KeyExists(RootName + "\\.htm")) {
+        const bool Htm = SameText(SubKey, ".htm");
+        const bool Command = SameText(SubKey, std::string(HtmClass) + "\\shell\\open\\command");
+        if (Htm || Command) {
+            const std::string Browser = DesktopBrowserCommand();
+            if (!Browser.empty()) {
+                Snapshot(Key, Full, Htm ? HtmClass : Browser);
+                return ERROR_SUCCESS;
+            }
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+long RegQueryValueEx(const TRegKey& Key, const std::string& Name, uint32_t& Type, uint8_t* Data, uint32_t& Size)
+{
+    for (const auto& [N, V] : Key.Values) {
+        if (!SameText(N, Name))
+            continue;
+        Type = V.Type;
+        const auto Needed = static_cast<uint32_t>(V.Data.size());
+        const uint32_t Room = Size;
+        Size = Needed;
+        if (Needed > Room)
+            return ERROR_MORE_DATA;
+        if (Needed > 0)
+            std::memcpy(Data, V.Data.data(), Needed);
+        return ERROR_SUCCESS;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
+{
+    std::vector<std::string> Args;
+    size_t I = 0;
+    const size_t N = CommandLine.size();
+    auto Blank = [&](size_t At) { return CommandLine[At] == ' ' || CommandLine[At] == '\t'; };
+    while (I < N && Blank(I))
+        ++I;
+    if (I >= N)
+        return Args;
+    // The program name: quotes group, backslashes are plain.
+    std::string Program;
+    bool Quoted = false;
+    for (; I < N && (Quoted || !Blank(I)); ++I) {
+        if (CommandLine[I] == '"')
+            Quoted = !Quoted;
+        else
+            Program.push_back(CommandLine[I]);
+    }
+    Args.push_back(Program);
+    for (;;) {
+        while (I < N && Blank(I))
+            ++I;
+        if (I >= N)
+            break;
+        std::string Arg;
+        bool InQuotes = false;
+        while (I < N && (InQuotes || !Blank(I))) {
+            size_t Backslashes = 0;
+            while (I < N && CommandLine[I] == '\\') {
+                ++Backslashes;
+                ++I;
+            }
+            if (I < N && CommandLine[I] == '"') {
+                Arg.append(Backslashes / 2, '\\');
+                if (Backslashes % 2 == 1) {
+                    Arg.push_back('"');
+                } else if (InQuotes && I + 1 < N && CommandLine[I + 1] == '"') {
+                    Arg.push_back('"');  // "" inside quotes is a literal quote
+                    ++I;
+                } else {
+                    InQuotes = !InQuotes;
+                }
+                ++I;
+            } else {
+                Arg.append(Backslashes, '\\');
+                if (I < N && (InQuotes || !Blank(I)))
+                    Arg.push_back(CommandLine[I++]);
+            }
+        }
+        Args.push_back(Arg);
+    }
+    return Args;
+}
+
+uint32_t WinExec(const std::string& CommandLine, [[maybe_unused]] uint32_t ShowCmd)
+{
+    // Window placement belongs to the desktop here; the show command has nothing to steer.
+    auto Args = SplitCommandLine(CommandLine);
+    if (Args.empty() || Args[0].empty())
+        return ERROR_FILE_NOT_FOUND;
+    std::vector<char*> Argv;
+    for (auto& A : Args)
+        Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t Attr;
+    posix_spawnattr_init(&Attr);
+    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSID);  // the browser outlives us
+    pid_t Pid = 0;
+    const int Error = ::posix_spawnp(&Pid, Argv[0], &Actions, &Attr, Argv.data(), environ);
+    posix_spawnattr_destroy(&Attr);
+    posix_spawn_file_actions_destroy(&Actions);
+    switch (Error) {
+    case 0:
+        break;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOEXEC: return ERROR_BAD_FORMAT;
+    case EACCES: return 5;  // ERROR_ACCESS_DENIED
+    default: return 0;      // out of resources
+    }
+    std::thread([Pid] {
+        int Status;
+        while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 33;
+}
