@@ -84,6 +84,17 @@ void TCryptography::SetBufferSize(int32_t Size)
 
 bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine)
 {
+    return Process(Reader, Writer, [this, &BlockRoutine](void* Blocks, size_t Count) {
+        auto* At = static_cast<uint8_t*>(Blocks);
+        for (size_t I = 0; I < Count; ++I)
+            if (!BlockRoutine(At + I * static_cast<size_t>(FBlockSize)))
+                return I;
+        return Count;
+    });
+}
+
+bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const TBlocksRoutine& BlocksRoutine)
+{
     std::vector<uint8_t> Buffer;
     try {
         Buffer.resize(static_cast<size_t>(FBufferSize));
@@ -97,12 +108,8 @@ bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const 
         // A partial last block is completed by the zero bytes already in the buffer.
         const int32_t Count = N / FBlockSize + (N % FBlockSize > 0 ? 1 : 0);
         const int32_t Out = Count * FBlockSize;
-        bool Failed = false;
-        for (int32_t I = 0; I < Count; ++I)
-            if (!BlockRoutine(Buffer.data() + static_cast<size_t>(I) * FBlockSize)) {
-                Failed = true;
-                break;
-            }
+        // Blocks after a rejected one stay as read.
+        bool Failed = BlocksRoutine(Buffer.data(), static_cast<size_t>(Count)) < static_cast<size_t>(Count);
         if (Writer(Buffer.data(), Out) != Out)
             Failed = true;
         AllDone = AllDone && !Failed;
@@ -112,14 +119,32 @@ bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const 
     return AllDone;
 }
 
+size_t TCryptography::EncryptBlocks(void* Blocks, size_t Count)
+{
+    auto* At = static_cast<uint8_t*>(Blocks);
+    for (size_t I = 0; I < Count; ++I)
+        if (!EncryptBlock(At + I * static_cast<size_t>(FBlockSize)))
+            return I;
+    return Count;
+}
+
+size_t TCryptography::DecryptBlocks(void* Blocks, size_t Count)
+{
+    auto* At = static_cast<uint8_t*>(Blocks);
+    for (size_t I = 0; I < Count; ++I)
+        if (!DecryptBlock(At + I * static_cast<size_t>(FBlockSize)))
+            return I;
+    return Count;
+}
+
 bool TCryptography::Encrypt(const TReader& Reader, const TWriter& Writer)
 {
-    return Process(Reader, Writer, [this](void* Block) { return EncryptBlock(Block); });
+    return Process(Reader, Writer, TBlocksRoutine([this](void* Blocks, size_t Count) { return EncryptBlocks(Blocks, Count); }));
 }
 
 bool TCryptography::Decrypt(const TReader& Reader, const TWriter& Writer)
 {
-    return Process(Reader, Writer, [this](void* Block) { return DecryptBlock(Block); });
+    return Process(Reader, Writer, TBlocksRoutine([this](void* Blocks, size_t Count) { return DecryptBlocks(Blocks, Count); }));
 }
 
 int32_t TCryptography::ReadFromString(void* Buffer, int32_t Count)

@@ -1,6 +1,7 @@
 // TCryptography: the abstract block cipher with key folding and a buffered block engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,9 @@ using TReader = std::function<int32_t(void* Buffer, int32_t Count)>;
 using TWriter = std::function<int32_t(const void* Buffer, int32_t Count)>;
 // Block routine: transforms one block in place.
 using TBlockRoutine = std::function<bool(void* Block)>;
+// Blocks routine: transforms Count consecutive blocks in place and returns how many it did;
+// fewer than Count means the block after the last one done was rejected.
+using TBlocksRoutine = std::function<size_t(void* Blocks, size_t Count)>;
 
 class TCryptography {
 public:
@@ -27,12 +31,20 @@ public:
     virtual int32_t WriteToStream(const void* Buffer, int32_t Count);
     // Runs to the end of the reader's data; true when every block was accepted and written.
     virtual bool Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine);
+    // The same engine handing each pass's blocks to one bulk call; Encrypt and Decrypt use it.
+    virtual bool Process(const TReader& Reader, const TWriter& Writer, const TBlocksRoutine& BlocksRoutine);
     virtual void SetBufferSize(int32_t Size);
     virtual void Init(const std::string& Name, int32_t BlockSize, int32_t KeySize, const std::string& Key);
     virtual void PrepareKey();
     virtual void KeySchedule() = 0;
     virtual bool EncryptBlock(void* Block) = 0;
     virtual bool DecryptBlock(void* Block) = 0;
+    // Count consecutive blocks in place, in order; stop at the first rejected block and return
+    // how many were done before it (the rejected one and those after it stay as they were
+    // left). By default one block routine call per block; a cipher overrides them with
+    // faster kernels that give the same bytes.
+    virtual size_t EncryptBlocks(void* Blocks, size_t Count);
+    virtual size_t DecryptBlocks(void* Blocks, size_t Count);
     virtual bool EncryptString(std::string& S);
     virtual bool DecryptString(std::string& S);
     virtual bool EncryptStream(TStream& InStream, TStream& OutStream);

@@ -1,8 +1,11 @@
 #include "RC5.h"
 
 #include "AuxFuncs.h"
+#include "RC5Kernels.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 void RC5ExpandKey(const uint8_t* Key, size_t Length, TRC5KeyTable& S)
 {
@@ -39,6 +42,7 @@ void RC5EncryptBlock(const TRC5KeyTable& S, void* Block)
     auto* P = static_cast<uint8_t*>(Block);
     uint32_t A = LoadLE32(P) + S[0];
     uint32_t B = LoadLE32(P + 4) + S[1];
+    #pragma GCC unroll 16
     for (int R = 1; R <= RC5Rounds; ++R) {
         A = RotateLeft(A ^ B, B) + S[2 * R];
         B = RotateLeft(B ^ A, A) + S[2 * R + 1];
@@ -52,6 +56,7 @@ void RC5DecryptBlock(const TRC5KeyTable& S, void* Block)
     auto* P = static_cast<uint8_t*>(Block);
     uint32_t A = LoadLE32(P);
     uint32_t B = LoadLE32(P + 4);
+    #pragma GCC unroll 16
     for (int R = RC5Rounds; R >= 1; --R) {
         B = RotateRight(B - S[2 * R + 1], A) ^ A;
         A = RotateRight(A - S[2 * R], B) ^ B;
@@ -70,4 +75,171 @@ bool TRC5::DecryptBlock(void* Block)
 {
     RC5DecryptBlock(FExpandedKey, Block);
     return true;
+}
+
+size_t TRC5::EncryptBlocks(void* Blocks, size_t Count)
+{
+    RC5EncryptBlocks(RC5ActiveKernel(), FExpandedKey, Blocks, Count);
+    return Count;
+}
+
+size_t TRC5::DecryptBlocks(void* Blocks, size_t Count)
+{
+    RC5DecryptBlocks(RC5ActiveKernel(), FExpandedKey, Blocks, Count);
+    return Count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scalar kernel: a few blocks side by side, so their rotate chains overlap in the pipeline.
+
+namespace {
+
+constexpr size_t ScalarLanes = 4;
+
+template <size_t Lanes>
+inline void EncryptLanes(const uint32_t* S, uint8_t* P)
+{
+    uint32_t A[Lanes], B[Lanes];
+    #pragma GCC unroll 16
+    for (size_t L = 0; L < Lanes; ++L) {
+        A[L] = LoadLE32(P + 8 * L) + S[0];
+        B[L] = LoadLE32(P + 8 * L + 4) + S[1];
+    }
+    #pragma GCC unroll 16
+    for (int R = 1; R <= RC5Rounds; ++R) {
+        #pragma GCC unroll 16
+        for (size_t L = 0; L < Lanes; ++L)
+            A[L] = RotateLeft(A[L] ^ B[L], B[L]) + S[2 * R];
+        #pragma GCC unroll 16
+        for (size_t L = 0; L < Lanes; ++L)
+            B[L] = RotateLeft(B[L] ^ A[L], A[L]) + S[2 * R + 1];
+    }
+    #pragma GCC unroll 16
+    for (size_t L = 0; L < Lanes; ++L) {
+        StoreLE32(P + 8 * L, A[L]);
+        StoreLE32(P + 8 * L + 4, B[L]);
+    }
+}
+
+template <size_t Lanes>
+inline void DecryptLanes(const uint32_t* S, uint8_t* P)
+{
+    uint32_t A[Lanes], B[Lanes];
+    #pragma GCC unroll 16
+    for (size_t L = 0; L < Lanes; ++L) {
+        A[L] = LoadLE32(P + 8 * L);
+        B[L] = LoadLE32(P + 8 * L + 4);
+    }
+    #pragma GCC unroll 16
+    for (int R = RC5Rounds; R >= 1; --R) {
+        #pragma GCC unroll 16
+        for (size_t L = 0; L < Lanes; ++L)
+            B[L] = RotateRight(B[L] - S[2 * R + 1], A[L]) ^ A[L];
+        #pragma GCC unroll 16
+        for (size_t L = 0; L < Lanes; ++L)
+            A[L] = RotateRight(A[L] - S[2 * R], B[L]) ^ B[L];
+    }
+    #pragma GCC unroll 16
+    for (size_t L = 0; L < Lanes; ++L) {
+        StoreLE32(P + 8 * L, A[L] - S[0]);
+        StoreLE32(P + 8 * L + 4, B[L] - S[1]);
+    }
+}
+
+}  // namespace
+
+void RC5EncryptBlocksScalar(const uint32_t* S, uint8_t* P, size_t Count)
+{
+    size_t I = 0;
+    for (; I + ScalarLanes <= Count; I += ScalarLanes)
+        EncryptLanes<ScalarLanes>(S, P + 8 * I);
+    for (; I < Count; ++I)
+        EncryptLanes<1>(S, P + 8 * I);
+}
+
+void RC5DecryptBlocksScalar(const uint32_t* S, uint8_t* P, size_t Count)
+{
+    size_t I = 0;
+    for (; I + ScalarLanes <= Count; I += ScalarLanes)
+        DecryptLanes<ScalarLanes>(S, P + 8 * I);
+    for (; I < Count; ++I)
+        DecryptLanes<1>(S, P + 8 * I);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing a kernel.
+
+namespace {
+
+using TKernelFunction = void (*)(const uint32_t*, uint8_t*, size_t);
+
+struct TKernelEntry {
+    const char* Name;
+    TKernelFunction Encrypt;
+    TKernelFunction Decrypt;
+};
+
+TKernelEntry Entry(TRC5Kernel Kernel)
+{
+    switch (Kernel) {
+#if defined(VELTRANE_X86_KERNELS)
+    case TRC5Kernel::Avx2: return {"avx2", RC5EncryptBlocksAvx2, RC5DecryptBlocksAvx2};
+    case TRC5Kernel::Avx512: return {"avx512", RC5EncryptBlocksAvx512, RC5DecryptBlocksAvx512};
+#else
+    case TRC5Kernel::Avx2: return {"avx2", nullptr, nullptr};
+    case TRC5Kernel::Avx512: return {"avx512", nullptr, nullptr};
+#endif
+    case TRC5Kernel::Scalar: break;
+    }
+    return {"scalar", RC5EncryptBlocksScalar, RC5DecryptBlocksScalar};
+}
+
+bool CpuHas(TRC5Kernel Kernel)
+{
+#if defined(VELTRANE_X86_KERNELS)
+    // These checks include the operating system's support for the vector registers.
+    switch (Kernel) {
+    case TRC5Kernel::Avx2: return __builtin_cpu_supports("avx2");
+    case TRC5Kernel::Avx512: return __builtin_cpu_supports("avx512f");
+    case TRC5Kernel::Scalar: return true;
+    }
+    return false;
+#else
+    return Kernel == TRC5Kernel::Scalar;
+#endif
+}
+
+TRC5Kernel ChooseKernel()
+{
+    if (const char* Asked = std::getenv("VELTRANE_KERNEL")) {
+        for (TRC5Kernel K : RC5Kernels)
+            if (std::string_view(Asked) == RC5KernelName(K) && RC5KernelSupported(K))
+                return K;
+    }
+    for (TRC5Kernel K : {TRC5Kernel::Avx512, TRC5Kernel::Avx2})
+        if (RC5KernelSupported(K))
+            return K;
+    return TRC5Kernel::Scalar;
+}
+
+}  // namespace
+
+const char* RC5KernelName(TRC5Kernel Kernel) { return Entry(Kernel).Name; }
+
+bool RC5KernelSupported(TRC5Kernel Kernel) { return Entry(Kernel).Encrypt != nullptr && CpuHas(Kernel); }
+
+TRC5Kernel RC5ActiveKernel()
+{
+    static const TRC5Kernel Active = ChooseKernel();
+    return Active;
+}
+
+void RC5EncryptBlocks(TRC5Kernel Kernel, const TRC5KeyTable& S, void* Blocks, size_t Count)
+{
+    Entry(Kernel).Encrypt(S.data(), static_cast<uint8_t*>(Blocks), Count);
+}
+
+void RC5DecryptBlocks(TRC5Kernel Kernel, const TRC5KeyTable& S, void* Blocks, size_t Count)
+{
+    Entry(Kernel).Decrypt(S.data(), static_cast<uint8_t*>(Blocks), Count);
 }

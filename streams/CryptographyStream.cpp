@@ -58,6 +58,15 @@ int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
     while (Count > 0) {
         if (FBlockCount == BlockSize() && !FlushBlock())
             break;
+        if (FBlockCount == 0 && Count / BlockSize() >= BulkMinBlocks) {
+            const int32_t N = WriteRun(At, Count / BlockSize());
+            At += N;
+            Count -= N;
+            Result += N;
+            if (FBlockCount == BlockSize())
+                break;  // a block failed and stays pending
+            continue;
+        }
         const int32_t N = std::min(BlockSize() - FBlockCount, Count);
         std::memcpy(FBlock.data() + FBlockCount, At, static_cast<size_t>(N));
         At += N;
@@ -68,6 +77,45 @@ int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
             break;
     }
     return Result;
+}
+
+// Encrypts and writes Blocks whole blocks, one write per scratch buffer. Returns the bytes
+// taken; when a block is rejected or not written in full, it is left pending in FBlock just
+// as the block-by-block path leaves it, counted in the result, and nothing after it is taken.
+int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
+{
+    const auto Size = static_cast<size_t>(BlockSize());
+    constexpr size_t ScratchBytes = 64 * 1024;  // a whole copy chunk in one write
+    if (FScratch.empty()) {
+        try {
+            FScratch.resize(std::max(ScratchBytes / Size, size_t{1}) * Size);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+    const size_t ScratchBlocks = FScratch.size() / Size;
+    int32_t Taken = 0;
+    auto Pend = [&](size_t Index, bool Encrypted, int32_t Written) {
+        std::memcpy(FBlock.data(), FScratch.data() + Index * Size, Size);
+        FBlockCount = BlockSize();
+        FBlockEncrypted = Encrypted;
+        FBlockWritten = Written;
+        return Taken + static_cast<int32_t>((Index + 1) * Size);
+    };
+    while (Blocks > 0) {
+        const size_t N = std::min(static_cast<size_t>(Blocks), ScratchBlocks);
+        std::memcpy(FScratch.data(), At + Taken, N * Size);
+        const size_t Done = Cryptography().EncryptBlocks(FScratch.data(), N);
+        const auto Bytes = static_cast<int32_t>(Done * Size);
+        const int32_t W = Bytes > 0 ? std::max(Stream().Write(FScratch.data(), Bytes), 0) : 0;
+        if (W < Bytes)
+            return Pend(static_cast<size_t>(W) / Size, true, W % BlockSize());
+        if (Done < N)
+            return Pend(Done, false, 0);  // retried from the bytes the rejecting routine left
+        Taken += Bytes;
+        Blocks -= static_cast<int32_t>(N);
+    }
+    return Taken;
 }
 
 void TEncryptionStream::Finish()
@@ -87,6 +135,16 @@ int32_t TDecryptionStream::Read(void* Buffer, int32_t Count)
     auto* At = static_cast<uint8_t*>(Buffer);
     int32_t Result = 0;
     while (Count > 0) {
+        if (FBlockCount == 0 && Count / BlockSize() >= BulkMinBlocks) {
+            const int32_t Whole = Count / BlockSize() * BlockSize();
+            const int32_t N = ReadRun(At, Count / BlockSize());
+            At += N;
+            Count -= N;
+            Result += N;
+            if (N < Whole)
+                break;
+            continue;
+        }
         if (FBlockCount == 0) {
             if (Stream().Read(FBlock.data(), BlockSize()) < BlockSize())
                 break;
@@ -104,6 +162,24 @@ int32_t TDecryptionStream::Read(void* Buffer, int32_t Count)
         Result += N;
     }
     return Result;
+}
+
+// Reads Blocks whole blocks straight into the caller's buffer with one read and decrypts them
+// there. Returns the bytes delivered; fewer than asked when the stream beneath came up short
+// (its trailing fragment is consumed, as block-by-block reads consume it) or a block was
+// rejected (that block is consumed; what followed it is given back to the stream beneath).
+int32_t TDecryptionStream::ReadRun(uint8_t* At, int32_t Blocks)
+{
+    const int32_t Want = Blocks * BlockSize();
+    const int32_t R = std::clamp(Stream().Read(At, Want), 0, Want);
+    const size_t Whole = static_cast<size_t>(R / BlockSize());
+    const size_t Done = Cryptography().DecryptBlocks(At, Whole);
+    if (Done < Whole) {
+        const int64_t Unread = R - static_cast<int64_t>(Done + 1) * BlockSize();
+        if (Unread > 0)
+            Stream().Seek(-Unread, soCurrent);
+    }
+    return static_cast<int32_t>(Done) * BlockSize();
 }
 
 int64_t TDecryptionStream::PositionAt(int64_t Target)

@@ -19,6 +19,11 @@ protected:
     TCryptography& Cryptography() const { return *FCryptography; }
     int32_t BlockSize() const { return static_cast<int32_t>(FBlock.size()); }
 
+    // Runs of at least this many whole blocks go to the cipher's bulk operations in one call
+    // and to the stream beneath in one read or write; shorter ones go block by block, as a
+    // vector kernel gains nothing there.
+    static constexpr int32_t BulkMinBlocks = 16;
+
     std::vector<uint8_t> FBlock;  // one block
     int32_t FBlockCount = 0;
 
@@ -45,6 +50,8 @@ public:
 
 private:
     bool FlushBlock();
+    int32_t WriteRun(const uint8_t* At, int32_t Blocks);
+    std::vector<uint8_t> FScratch;  // a run's blocks, encrypted here as the caller's data is const
     bool FBlockEncrypted = false;  // the pending full block is already encrypted
     int32_t FBlockWritten = 0;     // bytes of the pending encrypted block already written
 };
@@ -61,5 +68,6 @@ public:
 
 private:
     int64_t PositionAt(int64_t Target);
+    int32_t ReadRun(uint8_t* At, int32_t Blocks);
     int32_t FBlockPos = 0;  // next decrypted byte of FBlock to hand out
 };

@@ -240,3 +240,48 @@ TEST(TCryptography, StreamErrorsPropagateUnchanged)
     Out2.ThrowAtByte = 10;
     EXPECT_THROW(C.DecryptStream(In2, Out2), EStreamError);
 }
+
+TEST(TCryptography, BulkBlockOperationsStopAtTheFirstRejectedBlock)
+{
+    const auto Plain = Pattern(80);
+    for (int64_t Reject : {-1, 0, 3, 9}) {
+        SCOPED_TRACE(Reject);
+        TTestCipher C("");
+        C.RejectBlock = Reject;
+        auto Data = Plain;
+        const size_t Expected = Reject < 0 ? 10 : static_cast<size_t>(Reject);
+        EXPECT_EQ(C.EncryptBlocks(Data.data(), 10), Expected);
+        for (size_t I = 0; I < Data.size(); ++I)
+            ASSERT_EQ(Data[I], I < 8 * Expected ? Plain[I] ^ 0x5A : Plain[I]) << I;
+    }
+    TTestCipher C("");
+    uint8_t Block[8] = {};
+    EXPECT_EQ(C.DecryptBlocks(Block, 0), 0u);
+    EXPECT_EQ(C.BlockCalls, 0);
+}
+
+TEST(TCryptography, TheOneBlockEngineAndTheBulkEngineAgree)
+{
+    TTestCipher C("");
+    C.SetBufferSize(256);
+    for (int64_t Reject : {-1, 5, 40}) {
+        SCOPED_TRACE(Reject);
+        std::vector<uint8_t> Out[2];
+        bool Ok[2];
+        for (int Bulk = 0; Bulk < 2; ++Bulk) {
+            C.RejectBlock = Reject;
+            C.BlockCalls = 0;
+            TMemoryStream In(Pattern(1000));
+            const TReader Reader = [&](void* B, int32_t N) { return In.Read(B, N); };
+            const TWriter Writer = [&](const void* B, int32_t N) {
+                Out[Bulk].insert(Out[Bulk].end(), static_cast<const uint8_t*>(B), static_cast<const uint8_t*>(B) + N);
+                return N;
+            };
+            Ok[Bulk] = Bulk ? C.Process(Reader, Writer, TBlocksRoutine([&](void* B, size_t N) { return C.EncryptBlocks(B, N); }))
+                            : C.Process(Reader, Writer, TBlockRoutine([&](void* B) { return C.EncryptBlock(B); }));
+        }
+        EXPECT_EQ(Out[0], Out[1]);
+        EXPECT_EQ(Ok[0], Ok[1]);
+        EXPECT_EQ(Ok[0], Reject < 0);
+    }
+}

@@ -3,8 +3,13 @@
 #include "TempDir.h"
 #include "TestStreams.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -315,4 +320,234 @@ TEST(TCryptographyStreams, ErrorsBeneathPropagateUnchanged)
         uint8_t Buf[16];
         EXPECT_EQ(S.Read(Buf, 16), 8) << "a short read beneath ends the read";
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bulk paths against the block-by-block algorithm, written out here as it was, under
+// short writes, short reads and rejected blocks.
+
+namespace {
+
+// Each byte xor 0x5A; while Reject is set it refuses, untouched, every block whose first
+// byte is below 0x20. It holds no state, so both paths see the same answers.
+class TPickyCipher : public TCryptography {
+public:
+    TPickyCipher() { Init("Picky", 8, 64, ""); }
+    void KeySchedule() override {}
+    bool EncryptBlock(void* Block) override { return Transform(Block); }
+    bool DecryptBlock(void* Block) override { return Transform(Block); }
+    bool Reject = false;
+
+private:
+    bool Transform(void* Block)
+    {
+        auto* P = static_cast<uint8_t*>(Block);
+        if (Reject && P[0] < 0x20)
+            return false;
+        for (int I = 0; I < 8; ++I)
+            P[I] ^= 0x5A;
+        return true;
+    }
+};
+
+class TReferenceEncryption {
+public:
+    TReferenceEncryption(TStream& Beneath, TCryptography& Cipher) : FStream(Beneath), FCipher(Cipher) {}
+
+    int32_t Write(const void* Buffer, int32_t Count)
+    {
+        const auto* At = static_cast<const uint8_t*>(Buffer);
+        int32_t Result = 0;
+        while (Count > 0) {
+            if (FCount == 8 && !Flush())
+                break;
+            const int32_t N = std::min(8 - FCount, Count);
+            std::memcpy(FBlock + FCount, At, static_cast<size_t>(N));
+            At += N;
+            Count -= N;
+            Result += N;
+            FCount += N;
+            if (FCount == 8 && !Flush())
+                break;
+        }
+        return Result;
+    }
+
+    bool Finish()
+    {
+        if (FCount > 0 && FCount < 8) {
+            std::fill(FBlock + FCount, FBlock + 8, 0);
+            FCount = 8;
+        }
+        return FCount != 8 || Flush();
+    }
+
+private:
+    bool Flush()
+    {
+        if (!FEncrypted) {
+            if (!FCipher.EncryptBlock(FBlock))
+                return false;
+            FEncrypted = true;
+        }
+        FWritten += std::max(FStream.Write(FBlock + FWritten, 8 - FWritten), 0);
+        if (FWritten < 8)
+            return false;
+        FCount = 0;
+        FEncrypted = false;
+        FWritten = 0;
+        return true;
+    }
+    TStream& FStream;
+    TCryptography& FCipher;
+    uint8_t FBlock[8] = {};
+    int32_t FCount = 0, FWritten = 0;
+    bool FEncrypted = false;
+};
+
+class TReferenceDecryption {
+public:
+    TReferenceDecryption(TStream& Beneath, TCryptography& Cipher) : FStream(Beneath), FCipher(Cipher) {}
+
+    int32_t Read(void* Buffer, int32_t Count)
+    {
+        auto* At = static_cast<uint8_t*>(Buffer);
+        int32_t Result = 0;
+        while (Count > 0) {
+            if (FCount == 0) {
+                if (FStream.Read(FBlock, 8) < 8)
+                    break;
+                if (!FCipher.DecryptBlock(FBlock))
+                    break;
+                FPos = 0;
+                FCount = 8;
+            }
+            const int32_t N = std::min(Count, FCount);
+            std::memcpy(At, FBlock + FPos, static_cast<size_t>(N));
+            At += N;
+            FPos += N;
+            FCount -= N;
+            Count -= N;
+            Result += N;
+        }
+        return Result;
+    }
+    int64_t Position() { return FStream.Seek(0, soCurrent) - FCount; }
+
+private:
+    TStream& FStream;
+    TCryptography& FCipher;
+    uint8_t FBlock[8] = {};
+    int32_t FCount = 0, FPos = 0;
+};
+
+// Sizes of single writes and reads: ragged, one block, around the bulk threshold, a copy chunk.
+constexpr int32_t CallSizes[] = {1, 3, 7, 8, 9, 16, 100, 127, 128, 129, 136, 500, 4096, 61440, 70001};
+
+template <class TCipher>
+void CompareEncryption(uint32_t Seed, TCipher& Bulk, TCipher& Reference, bool Picky)
+{
+    std::mt19937 Rng(Seed);
+    const auto Plain = Pattern(300000, Seed);
+    TFailingStream BulkTarget, RefTarget;
+    TEncryptionStream Stream(&BulkTarget, &Bulk, false, false);
+    TReferenceEncryption Ref(RefTarget, Reference);
+    size_t At = 0;
+    for (int Step = 0; Step < 12; ++Step) {
+        SCOPED_TRACE(Step);
+        // Now and then the target starts refusing a little further on, or recovers.
+        if (Rng() % 3 == 0) {
+            const int64_t Limit = Rng() % 2 ? RefTarget.Data().size() + Rng() % 20000 : std::numeric_limits<int64_t>::max();
+            BulkTarget.WriteLimit = RefTarget.WriteLimit = Limit;
+        }
+        if constexpr (std::is_same_v<TCipher, TPickyCipher>)
+            Bulk.Reject = Reference.Reject = Picky && Rng() % 2;
+        const int32_t Size = std::min<int32_t>(CallSizes[Rng() % std::size(CallSizes)], static_cast<int32_t>(Plain.size() - At));
+        const int32_t Expected = Ref.Write(Plain.data() + At, Size);
+        ASSERT_EQ(Stream.Write(Plain.data() + At, Size), Expected) << Size << " bytes at " << At;
+        ASSERT_EQ(BulkTarget.Data(), RefTarget.Data());
+        At += static_cast<size_t>(Expected);
+    }
+    BulkTarget.WriteLimit = RefTarget.WriteLimit = std::numeric_limits<int64_t>::max();
+    if constexpr (std::is_same_v<TCipher, TPickyCipher>)
+        Bulk.Reject = Reference.Reject = false;
+    const bool Finished = Ref.Finish();
+    bool BulkFinished = true;
+    try {
+        Stream.Finish();
+    } catch (const EWriteError&) {
+        BulkFinished = false;
+    }
+    EXPECT_EQ(BulkFinished, Finished);
+    EXPECT_EQ(BulkTarget.Data(), RefTarget.Data());
+}
+
+template <class TCipher>
+void CompareDecryption(uint32_t Seed, TCipher& Bulk, TCipher& Reference, bool Picky)
+{
+    std::mt19937 Rng(Seed);
+    const auto Encrypted = Pattern(Rng() % 200000 + Rng() % 8, Seed);  // a fragment now and then
+    TMemoryStream BulkSource(Encrypted), RefSource(Encrypted);
+    TDecryptionStream Stream(&BulkSource, &Bulk, false, false);
+    TReferenceDecryption Ref(RefSource, Reference);
+    std::vector<uint8_t> Got(80000), Expected(80000);
+    for (int Step = 0; Step < 16; ++Step) {
+        SCOPED_TRACE(Step);
+        if constexpr (std::is_same_v<TCipher, TPickyCipher>)
+            Bulk.Reject = Reference.Reject = Picky && Rng() % 2;
+        const int32_t Size = CallSizes[Rng() % std::size(CallSizes)];
+        const int32_t N = Ref.Read(Expected.data(), Size);
+        ASSERT_EQ(Stream.Read(Got.data(), Size), N) << Size;
+        ASSERT_TRUE(std::equal(Got.begin(), Got.begin() + N, Expected.begin()));
+        ASSERT_EQ(Stream.Seek(0, soCurrent), Ref.Position());
+        ASSERT_EQ(BulkSource.Position(), RefSource.Position());
+    }
+}
+
+}  // namespace
+
+TEST(TCryptographyStreams, BulkWritesGiveWhatBlockByBlockWritesGive)
+{
+    for (uint32_t Seed = 1; Seed <= 60; ++Seed) {
+        SCOPED_TRACE(Seed);
+        TRC5 Bulk("k"), Reference("k");
+        CompareEncryption(Seed, Bulk, Reference, false);
+        TPickyCipher PickyBulk, PickyReference;
+        CompareEncryption(Seed + 1000, PickyBulk, PickyReference, true);
+    }
+}
+
+TEST(TCryptographyStreams, BulkReadsGiveWhatBlockByBlockReadsGive)
+{
+    for (uint32_t Seed = 1; Seed <= 60; ++Seed) {
+        SCOPED_TRACE(Seed);
+        TRC5 Bulk("k"), Reference("k");
+        CompareDecryption(Seed, Bulk, Reference, false);
+        TPickyCipher PickyBulk, PickyReference;
+        CompareDecryption(Seed + 1000, PickyBulk, PickyReference, true);
+    }
+}
+
+TEST(TCryptographyStreams, ACopyChunkIsOneWriteAndOneReadBeneath)
+{
+    const auto Plain = Pattern(3 * 61440 + 5);
+    TRC5 Cipher("k");
+    TFailingStream Encrypted;
+    {
+        TMemoryStream Source(Plain);
+        TEncryptionStream S(&Encrypted, &Cipher, false, false);
+        S.CopyFrom(Source, 0);
+        S.Finish();
+    }
+    EXPECT_EQ(Encrypted.WriteCalls, (std::vector<int32_t>{61440, 61440, 61440, 8}));
+    EXPECT_EQ(Encrypted.Data(), EncryptedWith("k", Plain));
+
+    TFailingStream Source(Encrypted.Data());
+    TDecryptionStream S(&Source, &Cipher, false, false);
+    TMemoryStream Out;
+    EXPECT_EQ(Out.CopyFrom(S, 0), 3 * 61440 + 8);
+    auto Expected = Plain;
+    Expected.resize(3 * 61440 + 8, 0);
+    EXPECT_EQ(Out.Data(), Expected);
+    EXPECT_EQ(Source.ReadCalls, (std::vector<int32_t>{61440, 61440, 61440, 8}));
 }

@@ -1,0 +1,169 @@
+// Throughput of the RC5 kernels, of the cipher streams, and of Crypto++'s RC5 as the peer, all
+// with 12 rounds and the key material a password gives. Run:
+//   build-perf/bench/bench_kernels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "Classes.h"
+#include "CryptographyStream.h"
+#include "RC5.h"
+
+#include <benchmark/benchmark.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/rc5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t LargeBuffer = 64u << 20;           // far beyond the caches
+constexpr size_t Chunk = TStream::CopyChunkSize;  // what one copy step hands the streams
+const std::string Password = "pw42";
+
+std::vector<uint8_t> Filled(size_t N)
+{
+    std::vector<uint8_t> V(N);
+    uint32_t X = 12345;
+    for (auto& B : V) {
+        X = X * 1103515245u + 12345u;
+        B = static_cast<uint8_t>(X >> 16);
+    }
+    return V;
+}
+
+void Report(benchmark::State& State, size_t Bytes)
+{
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Bytes));
+    State.counters["MB/s"] = benchmark::Counter(static_cast<double>(State.iterations()) * static_cast<double>(Bytes) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void Kernel(benchmark::State& State, TRC5Kernel K, bool Encrypting, size_t Bytes)
+{
+    if (!RC5KernelSupported(K)) {
+        State.SkipWithError("not supported on this CPU");
+        return;
+    }
+    const TRC5 Cipher(Password);
+    auto Data = Filled(Bytes);
+    for (auto _ : State) {
+        if (Encrypting)
+            RC5EncryptBlocks(K, Cipher.ExpandedKey(), Data.data(), Bytes / 8);
+        else
+            RC5DecryptBlocks(K, Cipher.ExpandedKey(), Data.data(), Bytes / 8);
+        benchmark::DoNotOptimize(Data.data());
+        benchmark::ClobberMemory();
+    }
+    Report(State, Bytes);
+}
+
+// The peer: Crypto++'s RC5 in ECB mode over the same 64-byte key material, in place.
+void CryptoPP(benchmark::State& State, bool Encrypting, size_t Bytes)
+{
+    const TRC5 Cipher(Password);
+    CryptoPP::ECB_Mode<CryptoPP::RC5>::Encryption Enc;
+    CryptoPP::ECB_Mode<CryptoPP::RC5>::Decryption Dec;
+    Enc.SetKeyWithRounds(Cipher.KeyBuffer(), 64, 12);
+    Dec.SetKeyWithRounds(Cipher.KeyBuffer(), 64, 12);
+    auto Data = Filled(Bytes);
+    for (auto _ : State) {
+        if (Encrypting)
+            Enc.ProcessData(Data.data(), Data.data(), Data.size());
+        else
+            Dec.ProcessData(Data.data(), Data.data(), Data.size());
+        benchmark::DoNotOptimize(Data.data());
+        benchmark::ClobberMemory();
+    }
+    Report(State, Bytes);
+}
+
+// A stream that takes whatever is written and hands out the same bytes forever.
+class TNullStream : public TStream {
+public:
+    explicit TNullStream(std::vector<uint8_t> Data) : FData(std::move(Data)) {}
+    int32_t Read(void* Buffer, int32_t Count) override
+    {
+        std::memcpy(Buffer, FData.data(), static_cast<size_t>(Count));
+        return Count;
+    }
+    int32_t Write(const void*, int32_t Count) override { return Count; }
+    int64_t Seek(int64_t, int) override { return 0; }
+
+private:
+    std::vector<uint8_t> FData;
+};
+
+// The copy step of the jobs: one 61440-byte chunk through a cipher stream with the active kernel.
+void Stream(benchmark::State& State, bool Encrypting)
+{
+    TRC5 Cipher(Password);
+    auto Data = Filled(Chunk);
+    TNullStream Beneath(Data);
+    TEncryptionStream Enc(&Beneath, &Cipher, false, false);
+    TDecryptionStream Dec(&Beneath, &Cipher, false, false);
+    for (auto _ : State) {
+        if (Encrypting)
+            Enc.WriteBuffer(Data.data(), static_cast<int32_t>(Chunk));
+        else
+            Dec.ReadBuffer(Data.data(), static_cast<int32_t>(Chunk));
+        benchmark::DoNotOptimize(Data.data());
+        benchmark::ClobberMemory();
+    }
+    Report(State, Chunk);
+    State.SetLabel(RC5KernelName(RC5ActiveKernel()));
+}
+
+void Register()
+{
+    const std::pair<const char*, size_t> Sizes[] = {{"64MiB", LargeBuffer}, {"60KiB", Chunk}};
+    for (const auto& [SizeName, Bytes] : Sizes) {
+        for (bool Encrypting : {true, false}) {
+            const std::string Suffix = std::string(Encrypting ? "encrypt/" : "decrypt/") + SizeName;
+            for (TRC5Kernel K : RC5Kernels)
+                if (RC5KernelSupported(K))
+                    benchmark::RegisterBenchmark(("rc5/" + std::string(RC5KernelName(K)) + "/" + Suffix).c_str(), Kernel,
+                                                 K, Encrypting, Bytes);
+            benchmark::RegisterBenchmark(("rc5/cryptopp/" + Suffix).c_str(), CryptoPP, Encrypting, Bytes);
+        }
+    }
+    benchmark::RegisterBenchmark("stream/encrypt/60KiB", Stream, true);
+    benchmark::RegisterBenchmark("stream/decrypt/60KiB", Stream, false);
+}
+
+// The peer must compute the same cipher, or the comparison means nothing.
+bool PeerAgrees()
+{
+    const TRC5 Cipher(Password);
+    CryptoPP::ECB_Mode<CryptoPP::RC5>::Encryption Enc;
+    Enc.SetKeyWithRounds(Cipher.KeyBuffer(), 64, 12);
+    auto Ours = Filled(4096);
+    auto Theirs = Ours;
+    Enc.ProcessData(Theirs.data(), Theirs.data(), Theirs.size());
+    for (TRC5Kernel K : RC5Kernels) {
+        if (!RC5KernelSupported(K))
+            continue;
+        auto Data = Ours;
+        RC5EncryptBlocks(K, Cipher.ExpandedKey(), Data.data(), Data.size() / 8);
+        if (Data != Theirs)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!PeerAgrees()) {
+        std::fputs("bench_kernels: Crypto++'s RC5 and ours disagree\n", stderr);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    Register();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

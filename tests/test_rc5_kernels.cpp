@@ -1,0 +1,118 @@
+#include "RC5.h"
+#include "TestStreams.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace {
+
+std::vector<TRC5Kernel> SupportedKernels()
+{
+    std::vector<TRC5Kernel> Result;
+    for (TRC5Kernel K : RC5Kernels)
+        if (RC5KernelSupported(K))
+            Result.push_back(K);
+    return Result;
+}
+
+// Key tables to run with: random words (every rotation count turns up), a password's, and
+// the all-zero table of a cipher whose key schedule never ran.
+std::vector<TRC5KeyTable> KeyTables()
+{
+    std::mt19937 Rng(77);
+    TRC5KeyTable Random{};
+    for (auto& W : Random)
+        W = static_cast<uint32_t>(Rng());
+    return {Random, TRC5("pw42").ExpandedKey(), TRC5KeyTable{}};
+}
+
+}  // namespace
+
+TEST(RC5Kernels, ScalarIsAlwaysThereAndTheActiveOneIsSupported)
+{
+    EXPECT_TRUE(RC5KernelSupported(TRC5Kernel::Scalar));
+    EXPECT_TRUE(RC5KernelSupported(RC5ActiveKernel()));
+    const char* Asked = std::getenv("VELTRANE_KERNEL");
+    bool AskedSupported = false;
+    for (TRC5Kernel K : SupportedKernels())
+        AskedSupported = AskedSupported || (Asked && std::string(Asked) == RC5KernelName(K));
+    if (AskedSupported)
+        EXPECT_STREQ(RC5KernelName(RC5ActiveKernel()), Asked);
+    else
+        EXPECT_EQ(RC5ActiveKernel(), SupportedKernels().back()) << "the best one the CPU has";
+}
+
+// Every kernel, the scalar one included, against the one-block routines: every length from 0
+// to 300 blocks, at odd offsets from the buffer's alignment, touching nothing around the run.
+TEST(RC5Kernels, EveryKernelGivesTheBytesOfTheOneBlockRoutines)
+{
+    std::mt19937 Rng(2024);
+    const auto Tables = KeyTables();
+    for (TRC5Kernel K : SupportedKernels()) {
+        SCOPED_TRACE(RC5KernelName(K));
+        for (size_t Blocks = 0; Blocks <= 300; ++Blocks) {
+            const auto& S = Tables[Blocks % Tables.size()];
+            const size_t Offset = (Blocks * 3) % 8 + (Blocks % 2 ? 64 : 0);  // 0..7, and past a cache line
+            const size_t Guard = 40;
+            std::vector<uint8_t> Data(Offset + 8 * Blocks + Guard);
+            for (auto& B : Data)
+                B = static_cast<uint8_t>(Rng());
+            const auto Original = Data;
+
+            auto Expected = Data;
+            for (size_t I = 0; I < Blocks; ++I)
+                RC5EncryptBlock(S, Expected.data() + Offset + 8 * I);
+            RC5EncryptBlocks(K, S, Data.data() + Offset, Blocks);
+            ASSERT_EQ(Data, Expected) << Blocks << " blocks at offset " << Offset;
+
+            RC5DecryptBlocks(K, S, Data.data() + Offset, Blocks);
+            ASSERT_EQ(Data, Original) << Blocks << " blocks at offset " << Offset;
+            for (size_t I = 0; I < Blocks; ++I)
+                RC5DecryptBlock(S, Expected.data() + Offset + 8 * I);
+            ASSERT_EQ(Expected, Original);
+
+            // Decrypting data that was never encrypted must also agree block for block.
+            auto Raw = Original;
+            for (size_t I = 0; I < Blocks; ++I)
+                RC5DecryptBlock(S, Raw.data() + Offset + 8 * I);
+            RC5DecryptBlocks(K, S, Data.data() + Offset, Blocks);
+            ASSERT_EQ(Data, Raw) << Blocks << " blocks at offset " << Offset;
+        }
+    }
+}
+
+TEST(RC5Kernels, TheCipherBulkOperationsMatchItsBlockRoutines)
+{
+    TRC5 Cipher("pass");
+    const auto Plain = Pattern(8 * 1000 + 8, 9);
+    auto Bulk = Plain;
+    EXPECT_EQ(Cipher.EncryptBlocks(Bulk.data() + 8, 1000), 1000u);
+    auto Single = Plain;
+    for (size_t I = 1; I <= 1000; ++I)
+        ASSERT_TRUE(Cipher.EncryptBlock(Single.data() + 8 * I));
+    EXPECT_EQ(Bulk, Single);
+    EXPECT_EQ(Cipher.DecryptBlocks(Bulk.data() + 8, 1000), 1000u);
+    EXPECT_EQ(Bulk, Plain);
+}
+
+// The engine hands whole passes to the kernel; its output is still block after block of
+// EncryptBlock over the zero-completed input.
+TEST(RC5Kernels, StringsThroughTheEngineMatchTheBlockRoutines)
+{
+    for (size_t Length : {size_t{0}, size_t{1}, size_t{127}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{5000}}) {
+        SCOPED_TRACE(Length);
+        const auto Plain = Pattern(Length, static_cast<uint32_t>(Length));
+        std::string S(Plain.begin(), Plain.end());
+        TRC5 Cipher("k3y");
+        EXPECT_TRUE(Cipher.EncryptString(S));
+        auto Expected = Plain;
+        Expected.resize((Length + 7) / 8 * 8, 0);
+        for (size_t I = 0; I < Expected.size(); I += 8)
+            Cipher.EncryptBlock(Expected.data() + I);
+        EXPECT_EQ(Bytes(S), Expected);
+        EXPECT_TRUE(Cipher.DecryptString(S));
+        EXPECT_EQ(S.substr(0, Length), std::string(Plain.begin(), Plain.end()));
+    }
+}
