@@ -37,7 +37,7 @@ volatile sig_atomic_t EchoIsOff = 0;
 void RestoreEchoAndDie(int Signal)
 {
     if (EchoIsOff)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTerminal);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
     ::signal(Signal, SIG_DFL);
     ::raise(Signal);
 }
@@ -46,8 +46,6 @@ void RestoreEchoAndDie(int Signal)
 
 bool PromptPassword(const char* Prompt, std::string& Password)
 {
-    std::fputs(Prompt, stderr);
-    std::fflush(stderr);
     if (::tcgetattr(STDIN_FILENO, &SavedTerminal) != 0)
         return false;
     struct termios Quiet = SavedTerminal;
@@ -57,7 +55,10 @@ bool PromptPassword(const char* Prompt, std::string& Password)
     for (int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
         ::signal(Signal, RestoreEchoAndDie);
     EchoIsOff = 1;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &Quiet);
+    // Echo goes off before the prompt shows, and nothing typed ahead is thrown away.
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &Quiet);
+    std::fputs(Prompt, stderr);
+    std::fflush(stderr);
 
     SecureClear(Password);
     Password.reserve(256);
@@ -70,7 +71,7 @@ bool PromptPassword(const char* Prompt, std::string& Password)
         }
         Password.push_back(C);
     }
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTerminal);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
     EchoIsOff = 0;
     for (int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
         ::signal(Signal, SIG_DFL);
