@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaxPasswordLength = 4;
@@ -32,6 +34,10 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, QRect 
     QPalette Palette = Label->palette();
     Palette.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));  // silver
     Label->setPalette(Palette);
+    // Sized to its text, as the label sizes itself: this font may be wider than the one the
+    // sizes were made with, and a cut "Enter :" would hide its colon.
+    const QSize Fits = Label->sizeHint();
+    Label->resize(std::max(Geometry.width(), Fits.width()), std::max(Geometry.height(), Fits.height()));
     return Label;
 }
 

@@ -148,7 +148,15 @@ TEST_F(Layout, ControlsSitWhereTheyBelong)
         SCOPED_TRACE(Row.Name);
         QWidget* Control = Find(Window(Row.Window), Row.Name);
         ASSERT_NE(Control, nullptr);
-        EXPECT_EQ(Control->geometry(), Row.Geometry);
+        if (qobject_cast<QLabel*>(Control) && Row.Text) {
+            // A label sizes itself to its text, at least as large as listed.
+            EXPECT_EQ(Control->pos(), Row.Geometry.topLeft());
+            EXPECT_GE(Control->width(), Row.Geometry.width());
+            EXPECT_GE(Control->height(), Row.Geometry.height());
+            EXPECT_GE(Control->width(), Control->sizeHint().width()) << "the whole text shows";
+        } else {
+            EXPECT_EQ(Control->geometry(), Row.Geometry);
+        }
         if (Row.Text) {
             EXPECT_EQ(TextOf(Control), Row.Text);
         }
