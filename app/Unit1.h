@@ -8,6 +8,7 @@
 class QAction;
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class TForm2;
@@ -80,7 +81,7 @@ public:
 private:
     TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
                                  void (TForm1::*Handler)());
-    QAction* AddItem(class QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());
+    QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());
 
     TForm2* FForm2 = nullptr;
     TForm4* FForm4 = nullptr;

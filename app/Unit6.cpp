@@ -35,6 +35,7 @@ TForm6::TForm6(QWidget* Parent) : QWidget(Parent, Qt::Window)
 
 void TForm6::Start()
 {
+    ProgressBar1->setValue(0);  // not the last job's end
     show();
     raise();
     QElapsedTimer Waited;

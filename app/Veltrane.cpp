@@ -2,7 +2,6 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "SysUtils.h"
 #include "Unit3.h"
 
 #include <QApplication>
