@@ -5,11 +5,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
-QString& Title()
+QString& TitleStore()
 {
     static QString Value;
     return Value;
@@ -19,6 +21,18 @@ TModalHandler& Handler()
 {
     static TModalHandler Value;
     return Value;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind Kind, const QString& Text)
+{
+    // No parent, so it is centred on the screen; on top, so the always-on-top main window cannot
+    // cover it.
+    auto Box = std::make_unique<QMessageBox>(Kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                                             ApplicationTitle(), Text, QMessageBox::Ok);
+    Box->setObjectName(Kind == TMessageKind::Error ? "ErrorBox" : "MessageBox");
+    Box->setTextFormat(Qt::PlainText);  // paths are shown as they are, never as markup
+    Box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return Box;
 }
 
 void Show(TMessageKind Kind, const QString& Text)
@@ -32,21 +46,9 @@ void Show(TMessageKind Kind, const QString& Text)
 
 }  // namespace
 
-void SetApplicationTitle(const QString& Title_) { Title() = Title_; }
+void SetApplicationTitle(const QString& Title) { TitleStore() = Title; }
 
-QString ApplicationTitle() { return Title(); }
-
-std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind Kind, const QString& Text)
-{
-    // No parent, so it is centred on the screen; on top, so the always-on-top main window cannot
-    // cover it.
-    auto Box = std::make_unique<QMessageBox>(Kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                                             ApplicationTitle(), Text, QMessageBox::Ok);
-    Box->setObjectName(Kind == TMessageKind::Error ? "ErrorBox" : "MessageBox");
-    Box->setTextFormat(Qt::PlainText);  // paths are shown as they are, never as markup
-    Box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    return Box;
-}
+QString ApplicationTitle() { return TitleStore(); }
 
 void ShowMessage(const QString& Text) { Show(TMessageKind::Plain, Text); }
 

@@ -5,11 +5,9 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QFileDialog;
-class QMessageBox;
 
 // The application title; it captions every message box.
 void SetApplicationTitle(const QString& Title);
@@ -38,9 +36,6 @@ struct TModalHandler {
 
 // Installs Handler and returns the one it replaces.
 TModalHandler SetModalHandler(TModalHandler Handler);
-
-// Builds the box ShowMessage or ShowErrorBox shows, without showing it.
-std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind Kind, const QString& Text);
 
 // Runs an event handler; an exception it raises is shown in the standard error box, and the
 // program goes on. Exceptions must never cross Qt's event loop.
