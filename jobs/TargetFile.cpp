@@ -34,6 +34,7 @@ TTargetFile::TTargetFile(const std::string& Path, bool StdStreams) : FPath(Path)
 {
     if (StdStreams && Path == "-") {
         FStream = std::make_unique<THandleStream>(STDOUT_FILENO);
+        FBuffered = std::make_unique<TBufferedWriteStream>(*FStream);
         return;
     }
     auto Fail = [&] { throw EFCreateError(Format(Msg::FCreateError, Path)); };
@@ -50,6 +51,7 @@ TTargetFile::TTargetFile(const std::string& Path, bool StdStreams) : FPath(Path)
     if (Exists && !S_ISREG(St.st_mode)) {
         // A FIFO or a device: nothing to rename over, so it is written directly.
         FStream = std::make_unique<TFileStream>(Path, fmCreate);
+        FBuffered = std::make_unique<TBufferedWriteStream>(*FStream);
         return;
     }
     if (Exists && FileIsHeld(FFinalPath))
@@ -74,10 +76,12 @@ TTargetFile::TTargetFile(const std::string& Path, bool StdStreams) : FPath(Path)
         ::unlink(FTempPath.c_str());
         Fail();
     }
+    FBuffered = std::make_unique<TBufferedWriteStream>(*FStream);
 }
 
 TTargetFile::~TTargetFile()
 {
+    FBuffered.reset();  // what is gathered goes nowhere without a Commit
     FStream.reset();
     if (!FCommitted && !FTempPath.empty())
         ::unlink(FTempPath.c_str());
@@ -85,6 +89,8 @@ TTargetFile::~TTargetFile()
 
 void TTargetFile::Commit()
 {
+    FBuffered->Flush();
+    FBuffered.reset();
     if (FTempPath.empty()) {
         FStream.reset();
         FCommitted = true;

@@ -17,8 +17,10 @@ public:
     TTargetFile(const TTargetFile&) = delete;
     TTargetFile& operator=(const TTargetFile&) = delete;
 
-    TStream& Stream() { return *FStream; }
-    // Syncs and closes the file and puts it in place; raises EWriteError or EFCreateError.
+    // Writes are gathered into large ones; Commit writes out the rest.
+    TStream& Stream() { return *FBuffered; }
+    // Writes out what is gathered, syncs and closes the file and puts it in place; raises
+    // EWriteError or EFCreateError.
     void Commit();
 
 private:
@@ -26,5 +28,6 @@ private:
     std::string FFinalPath;   // the file the rename replaces (symlinks resolved)
     std::string FTempPath;    // empty when written directly
     std::unique_ptr<TStream> FStream;
+    std::unique_ptr<TBufferedWriteStream> FBuffered;  // over FStream
     bool FCommitted = false;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,4 +202,79 @@ int64_t TMemoryStream::Seek(int64_t Offset, int Origin)
         return -1;
     FPosition = Base + Offset;
     return FPosition;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize)
+    : FStream(Stream), FBufferSize(std::max(BufferSize, 1))
+{
+}
+
+bool TBufferedWriteStream::WriteGathered()
+{
+    if (FFailed)
+        return false;
+    const int32_t Gathered = std::exchange(FGathered, 0);
+    FFailed = true;  // until the stream beneath has taken it all, also when it raises
+    if (Gathered > 0 && FStream.Write(FBuffer.data(), Gathered) != Gathered)
+        return false;
+    FFailed = false;
+    return true;
+}
+
+int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
+{
+    if (FFailed || Count <= 0)
+        return 0;
+    const auto* At = static_cast<const uint8_t*>(Buffer);
+    if (FGathered == 0 && Count >= FBufferSize) {
+        // Nothing to gather it with: straight through.
+        const int32_t W = FStream.Write(At, Count);
+        if (W != Count)
+            FFailed = true;
+        return std::max(W, 0);
+    }
+    if (FBuffer.empty()) {
+        try {
+            FBuffer.resize(static_cast<size_t>(FBufferSize));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+    int32_t Done = 0;
+    while (Done < Count) {
+        const int32_t N = std::min(Count - Done, FBufferSize - FGathered);
+        std::memcpy(FBuffer.data() + FGathered, At + Done, static_cast<size_t>(N));
+        FGathered += N;
+        Done += N;
+        // Bytes gathered by earlier calls may be among those lost, so this call reports none.
+        if (FGathered == FBufferSize && !WriteGathered())
+            return 0;
+    }
+    return Done;
+}
+
+void TBufferedWriteStream::Flush()
+{
+    if (!WriteGathered())
+        throw EWriteError(Msg::WriteError);
+}
+
+int32_t TBufferedWriteStream::Read(void* Buffer, int32_t Count)
+{
+    if (!WriteGathered())
+        return 0;
+    return FStream.Read(Buffer, Count);
+}
+
+int64_t TBufferedWriteStream::Seek(int64_t Offset, int Origin)
+{
+    if (Origin == soCurrent && Offset == 0) {
+        const int64_t P = FStream.Seek(0, soCurrent);
+        return P < 0 ? P : P + FGathered;
+    }
+    if (!WriteGathered())
+        return -1;
+    return FStream.Seek(Offset, Origin);
 }

@@ -83,3 +83,25 @@ private:
     std::vector<uint8_t> FData;
     int64_t FPosition = 0;
 };
+
+// Gathers what is written into one large write beneath, so that a copy's 61440-byte steps cost
+// fewer system calls. Nothing is hidden: a write beneath that falls short makes that Write
+// return short and every later Write take nothing, and Flush raise EWriteError. Reads and
+// seeks write out what is gathered first. Destroying it without Flush drops what is gathered.
+class TBufferedWriteStream : public TStream {
+public:
+    static constexpr int32_t DefaultBufferSize = 1 << 20;
+    explicit TBufferedWriteStream(TStream& Stream, int32_t BufferSize = DefaultBufferSize);
+    int32_t Read(void* Buffer, int32_t Count) override;
+    int32_t Write(const void* Buffer, int32_t Count) override;
+    int64_t Seek(int64_t Offset, int Origin) override;
+    void Flush();
+
+private:
+    bool WriteGathered();
+    TStream& FStream;
+    std::vector<uint8_t> FBuffer;  // allocated by the first Write
+    int32_t FBufferSize;
+    int32_t FGathered = 0;
+    bool FFailed = false;
+};

@@ -187,3 +187,87 @@ TEST_F(TFileStreamTest, PositionsBeyond4GiB)
     EXPECT_EQ(std::string(Buf, 3), "XYZ");
     EXPECT_EQ(F.Position(), Big);
 }
+
+TEST(TBufferedWriteStream, GathersWritesIntoLargeOnes)
+{
+    const auto Data = Pattern(10000, 3);
+    TFailingStream Beneath;
+    TBufferedWriteStream S(Beneath, 4096);
+    size_t At = 0;
+    for (int32_t Size : {1, 700, 3000, 5000, 5000}) {  // the last one runs short of data
+        const auto N = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(Size), Data.size() - At));
+        EXPECT_EQ(S.Write(Data.data() + At, N), N);
+        At += static_cast<size_t>(N);
+        EXPECT_EQ(S.Position(), static_cast<int64_t>(At)) << "gathered bytes count in the position";
+    }
+    EXPECT_EQ(Beneath.WriteCalls, (std::vector<int32_t>{4096, 4096}));
+    S.Flush();
+    S.Flush();
+    EXPECT_EQ(Beneath.WriteCalls, (std::vector<int32_t>{4096, 4096, 10000 - 8192})) << "nothing twice";
+    EXPECT_EQ(Beneath.Data(), Data);
+
+    // With nothing gathered, a write of the buffer's size or more goes straight through.
+    const auto Big = Pattern(5000, 4);
+    EXPECT_EQ(S.Write(Big.data(), 5000), 5000);
+    EXPECT_EQ(Beneath.WriteCalls.back(), 5000);
+
+    // Reads and seeks write out what is gathered first.
+    EXPECT_EQ(S.Write(Big.data(), 10), 10);
+    EXPECT_EQ(S.Seek(0, soBeginning), 0);
+    EXPECT_EQ(Beneath.Data().size(), 15010u);
+    EXPECT_EQ(S.Write(Big.data(), 3), 3);
+    uint8_t Buf[4];
+    EXPECT_EQ(S.Read(Buf, 4), 4);
+    EXPECT_EQ(std::vector<uint8_t>(Buf, Buf + 4), std::vector<uint8_t>(Data.begin() + 3, Data.begin() + 7));
+    EXPECT_EQ(std::vector<uint8_t>(Beneath.Data().begin(), Beneath.Data().begin() + 3),
+              std::vector<uint8_t>(Big.begin(), Big.begin() + 3));
+}
+
+TEST(TBufferedWriteStream, AWriteBeneathThatFallsShortIsNeverHidden)
+{
+    const auto Data = Pattern(20000, 5);
+    {
+        // Found when the buffer fills: that write reports short, later ones take nothing.
+        TFailingStream Beneath;
+        Beneath.WriteLimit = 5000;
+        TBufferedWriteStream S(Beneath, 4096);
+        EXPECT_EQ(S.Write(Data.data(), 3000), 3000);
+        EXPECT_EQ(S.Write(Data.data() + 3000, 3000), 3000);
+        EXPECT_LT(S.Write(Data.data() + 6000, 3000), 3000) << "bytes of earlier calls were lost";
+        EXPECT_EQ(S.Write(Data.data() + 9000, 10), 0);
+        EXPECT_THROW(S.WriteBuffer(Data.data(), 10), EWriteError);
+        try {
+            S.Flush();
+            FAIL() << "a lost write passed";
+        } catch (const EWriteError& E) {
+            EXPECT_EQ(E.Message(), "Stream write error");
+        }
+    }
+    {
+        // Found only by the last flush.
+        TFailingStream Beneath;
+        Beneath.WriteLimit = 100;
+        TBufferedWriteStream S(Beneath, 4096);
+        EXPECT_EQ(S.Write(Data.data(), 1000), 1000);
+        EXPECT_THROW(S.Flush(), EWriteError);
+        EXPECT_THROW(S.Flush(), EWriteError) << "and again";
+    }
+    {
+        // An error beneath propagates, and the stream stays failed.
+        TFailingStream Beneath;
+        Beneath.ThrowAtByte = 10;
+        TBufferedWriteStream S(Beneath, 4096);
+        EXPECT_EQ(S.Write(Data.data(), 1000), 1000);
+        EXPECT_THROW(S.Flush(), EStreamError);
+        EXPECT_THROW(S.Flush(), EWriteError);
+    }
+    {
+        // Dropped without a flush: nothing reaches the stream beneath.
+        TFailingStream Beneath;
+        {
+            TBufferedWriteStream S(Beneath, 4096);
+            EXPECT_EQ(S.Write(Data.data(), 1000), 1000);
+        }
+        EXPECT_TRUE(Beneath.WriteCalls.empty());
+    }
+}
