@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# End to end on tmpfs: times cp, veltrane-cli encrypt and veltrane-cli decrypt of one file,
+# alternating within each round, and prints the medians of the wall time and of the CPU time
+# (user + system; steadier on a busy machine), their ratios to cp, and the peak resident
+# memory (/usr/bin/time -v). Then the peak memory for a larger, sparse source.
+#
+#   bench/e2e.sh [--size MiB] [--rounds N] [--rss-size MiB] [VELTRANE_CLI]
+#
+# Defaults: 1024 MiB, 7 rounds, 4096 MiB for the memory check, build-perf/cli/veltrane-cli.
+# VELTRANE_KERNEL=scalar|avx2|avx512 in the environment picks the kernel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+size=1024 rounds=7 rss_size=4096 cli=build-perf/cli/veltrane-cli
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --rss-size) rss_size=$2; shift 2 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) cli=$1; shift ;;
+  esac
+done
+[ -x "$cli" ] || { echo "e2e: no veltrane-cli at $cli (build it first)" >&2; exit 2; }
+[ -x /usr/bin/time ] || scripts/bootstrap time
+cli=$(realpath "$cli")
+
+dir=$(mktemp -d /dev/shm/veltrane-e2e.XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+printf 'pw42\n' >"$dir/pw"
+head -c "${size}M" /dev/urandom >"$dir/plain"
+
+# Runs one command under /usr/bin/time -v; records wall and CPU seconds and peak KiB.
+declare -A times cpu rss
+run() {
+  local name=$1; shift
+  local t0 t1
+  t0=$EPOCHREALTIME
+  /usr/bin/time -v -o "$dir/time.txt" "$@"
+  t1=$EPOCHREALTIME
+  times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f", b - a}') "
+  cpu[$name]+="$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$dir/time.txt") "
+  rss[$name]=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt")
+}
+
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+
+for ((r = 1; r <= rounds; r++)); do
+  rm -f "$dir/copy" "$dir/enc.vlq" "$dir/dec"
+  run cp cp "$dir/plain" "$dir/copy"
+  run encrypt "$cli" encrypt --password-file "$dir/pw" "$dir/plain" "$dir/enc.vlq"
+  run decrypt "$cli" decrypt --password-file "$dir/pw" "$dir/enc.vlq" "$dir/dec"
+done
+cmp "$dir/plain" "$dir/dec" || { echo "e2e: the round trip differs" >&2; exit 1; }
+
+cp_wall=$(echo "${times[cp]}" | median)
+cp_cpu=$(echo "${cpu[cp]}" | median)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print (b > 0 ? a / b : 0)}'; }
+echo "e2e: $size MiB on /dev/shm, $rounds rounds, VELTRANE_KERNEL=${VELTRANE_KERNEL:-auto}, $(nproc) CPUs"
+printf '%-8s %9s %9s %9s %9s %9s %14s\n' command wall_s min_s x_cp cpu_s x_cp peak_rss_KiB
+for name in cp encrypt decrypt; do
+  w=$(echo "${times[$name]}" | median)
+  lo=$(echo "${times[$name]}" | tr ' ' '\n' | sed '/^$/d' | sort -g | head -1)
+  c=$(echo "${cpu[$name]}" | median)
+  printf '%-8s %9.3f %9.3f %9.2f %9.2f %9.2f %14s\n' "$name" "$w" "$lo" "$(ratio "$w" "$cp_wall")" "$c" \
+    "$(ratio "$c" "$cp_cpu")" "${rss[$name]}"
+done
+rm -f "$dir/plain" "$dir/copy" "$dir/enc.vlq" "$dir/dec"
+
+# Peak memory does not grow with the file: a sparse source costs no tmpfs space to make.
+if [ "$rss_size" -gt 0 ]; then
+  truncate -s "${rss_size}M" "$dir/big"
+  run big-encrypt "$cli" encrypt --password-file "$dir/pw" "$dir/big" "$dir/big.vlq"
+  rm -f "$dir/big"
+  run big-decrypt "$cli" decrypt --password-file "$dir/pw" "$dir/big.vlq" "$dir/big.out"
+  echo "peak RSS for $rss_size MiB: encrypt ${rss[big-encrypt]} KiB, decrypt ${rss[big-decrypt]} KiB"
+fi
