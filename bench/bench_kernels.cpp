@@ -1,6 +1,6 @@
 // Throughput of the RC5 kernels, of the cipher streams, and of Crypto++'s RC5 as the peer, all
-// with 12 rounds and the key material a password gives. Run:
-//   build-perf/bench/bench_kernels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// with 12 rounds and the key material a password gives, in one run. For steady figures:
+//   bench_kernels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "Classes.h"
 #include "CryptographyStream.h"
 #include "RC5.h"
@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,12 +34,7 @@ std::vector<uint8_t> Filled(size_t N)
     return V;
 }
 
-void Report(benchmark::State& State, size_t Bytes)
-{
-    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Bytes));
-    State.counters["MB/s"] = benchmark::Counter(static_cast<double>(State.iterations()) * static_cast<double>(Bytes) / 1e6,
-                                                benchmark::Counter::kIsRate);
-}
+void Report(benchmark::State& State, size_t Bytes) { State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Bytes)); }
 
 void Kernel(benchmark::State& State, TRC5Kernel K, bool Encrypting, size_t Bytes)
 {
@@ -131,6 +128,59 @@ void Register()
     benchmark::RegisterBenchmark("stream/decrypt/60KiB", Stream, false);
 }
 
+// The usual console output, then one table: MB/s (10^6 bytes a second; the median when the runs
+// are repeated) and the ratio to Crypto++ for the same operation and size.
+class TSummary : public benchmark::ConsoleReporter {
+public:
+    TSummary() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const auto& R : Runs) {
+            const auto Rate = R.counters.find("bytes_per_second");
+            if (R.error_occurred || Rate == R.counters.end())
+                continue;
+            const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+            if (R.run_type == Run::RT_Aggregate && !Median)
+                continue;
+            const std::string Name = R.run_name.str();
+            if (!FRates.count(Name))
+                FOrder.push_back(Name);
+            if (Median || !FMedian.count(Name))
+                FRates[Name] = Rate->second.value / 1e6;
+            if (Median)
+                FMedian[Name] = true;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-28s %10s %12s\n", "summary", "MB/s", "x Crypto++");
+        for (const auto& Name : FOrder) {
+            // rc5/<kernel>/<operation>/<size>: the peer is rc5/cryptopp/<operation>/<size>.
+            std::string Peer;
+            if (Name.rfind("rc5/", 0) == 0) {
+                const size_t Op = Name.find('/', 4);
+                Peer = "rc5/cryptopp" + Name.substr(Op);
+            } else if (Name.rfind("stream/", 0) == 0) {
+                Peer = "rc5/cryptopp" + Name.substr(6);
+            }
+            const auto P = FRates.find(Peer);
+            if (P != FRates.end() && P->second > 0)
+                std::printf("%-28s %10.0f %11.1fx\n", Name.c_str(), FRates[Name], FRates[Name] / P->second);
+            else
+                std::printf("%-28s %10.0f %12s\n", Name.c_str(), FRates[Name], "");
+        }
+    }
+
+private:
+    std::vector<std::string> FOrder;
+    std::map<std::string, double> FRates;
+    std::map<std::string, bool> FMedian;
+};
+
 // The peer must compute the same cipher, or the comparison means nothing.
 bool PeerAgrees()
 {
@@ -163,7 +213,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     Register();
-    benchmark::RunSpecifiedBenchmarks();
+    TSummary Summary;
+    benchmark::RunSpecifiedBenchmarks(&Summary);
     benchmark::Shutdown();
     return 0;
 }

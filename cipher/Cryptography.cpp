@@ -137,6 +137,20 @@ size_t TCryptography::DecryptBlocks(void* Blocks, size_t Count)
     return Count;
 }
 
+size_t TCryptography::EncryptBlocksInto(const void* Source, void* Target, size_t Count)
+{
+    if (Source != Target)
+        std::memcpy(Target, Source, Count * static_cast<size_t>(FBlockSize));
+    return EncryptBlocks(Target, Count);
+}
+
+size_t TCryptography::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
+{
+    if (Source != Target)
+        std::memcpy(Target, Source, Count * static_cast<size_t>(FBlockSize));
+    return DecryptBlocks(Target, Count);
+}
+
 bool TCryptography::Encrypt(const TReader& Reader, const TWriter& Writer)
 {
     return Process(Reader, Writer, TBlocksRoutine([this](void* Blocks, size_t Count) { return EncryptBlocks(Blocks, Count); }));

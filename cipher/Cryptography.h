@@ -45,6 +45,11 @@ public:
     // faster kernels that give the same bytes.
     virtual size_t EncryptBlocks(void* Blocks, size_t Count);
     virtual size_t DecryptBlocks(void* Blocks, size_t Count);
+    // The same from Source into Target, which is Source itself or does not overlap it, leaving
+    // Source as it was. By default a copy of all Count blocks, then the operations above on
+    // Target; a kernel that reads one buffer and writes another saves that copy.
+    virtual size_t EncryptBlocksInto(const void* Source, void* Target, size_t Count);
+    virtual size_t DecryptBlocksInto(const void* Source, void* Target, size_t Count);
     virtual bool EncryptString(std::string& S);
     virtual bool DecryptString(std::string& S);
     virtual bool EncryptStream(TStream& InStream, TStream& OutStream);

@@ -89,6 +89,18 @@ size_t TRC5::DecryptBlocks(void* Blocks, size_t Count)
     return Count;
 }
 
+size_t TRC5::EncryptBlocksInto(const void* Source, void* Target, size_t Count)
+{
+    RC5EncryptBlocks(RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
+    return Count;
+}
+
+size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
+{
+    RC5DecryptBlocks(RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
+    return Count;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The scalar kernel: a few blocks side by side, so their rotate chains overlap in the pipeline.
 
@@ -97,13 +109,13 @@ namespace {
 constexpr size_t ScalarLanes = 4;
 
 template <size_t Lanes>
-inline void EncryptLanes(const uint32_t* S, uint8_t* P)
+inline void EncryptLanes(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 {
     uint32_t A[Lanes], B[Lanes];
     #pragma GCC unroll 16
     for (size_t L = 0; L < Lanes; ++L) {
-        A[L] = LoadLE32(P + 8 * L) + S[0];
-        B[L] = LoadLE32(P + 8 * L + 4) + S[1];
+        A[L] = LoadLE32(In + 8 * L) + S[0];
+        B[L] = LoadLE32(In + 8 * L + 4) + S[1];
     }
     #pragma GCC unroll 16
     for (int R = 1; R <= RC5Rounds; ++R) {
@@ -116,19 +128,19 @@ inline void EncryptLanes(const uint32_t* S, uint8_t* P)
     }
     #pragma GCC unroll 16
     for (size_t L = 0; L < Lanes; ++L) {
-        StoreLE32(P + 8 * L, A[L]);
-        StoreLE32(P + 8 * L + 4, B[L]);
+        StoreLE32(Out + 8 * L, A[L]);
+        StoreLE32(Out + 8 * L + 4, B[L]);
     }
 }
 
 template <size_t Lanes>
-inline void DecryptLanes(const uint32_t* S, uint8_t* P)
+inline void DecryptLanes(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 {
     uint32_t A[Lanes], B[Lanes];
     #pragma GCC unroll 16
     for (size_t L = 0; L < Lanes; ++L) {
-        A[L] = LoadLE32(P + 8 * L);
-        B[L] = LoadLE32(P + 8 * L + 4);
+        A[L] = LoadLE32(In + 8 * L);
+        B[L] = LoadLE32(In + 8 * L + 4);
     }
     #pragma GCC unroll 16
     for (int R = RC5Rounds; R >= 1; --R) {
@@ -141,29 +153,29 @@ inline void DecryptLanes(const uint32_t* S, uint8_t* P)
     }
     #pragma GCC unroll 16
     for (size_t L = 0; L < Lanes; ++L) {
-        StoreLE32(P + 8 * L, A[L] - S[0]);
-        StoreLE32(P + 8 * L + 4, B[L] - S[1]);
+        StoreLE32(Out + 8 * L, A[L] - S[0]);
+        StoreLE32(Out + 8 * L + 4, B[L] - S[1]);
     }
 }
 
 }  // namespace
 
-void RC5EncryptBlocksScalar(const uint32_t* S, uint8_t* P, size_t Count)
+void RC5EncryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     size_t I = 0;
     for (; I + ScalarLanes <= Count; I += ScalarLanes)
-        EncryptLanes<ScalarLanes>(S, P + 8 * I);
+        EncryptLanes<ScalarLanes>(S, In + 8 * I, Out + 8 * I);
     for (; I < Count; ++I)
-        EncryptLanes<1>(S, P + 8 * I);
+        EncryptLanes<1>(S, In + 8 * I, Out + 8 * I);
 }
 
-void RC5DecryptBlocksScalar(const uint32_t* S, uint8_t* P, size_t Count)
+void RC5DecryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     size_t I = 0;
     for (; I + ScalarLanes <= Count; I += ScalarLanes)
-        DecryptLanes<ScalarLanes>(S, P + 8 * I);
+        DecryptLanes<ScalarLanes>(S, In + 8 * I, Out + 8 * I);
     for (; I < Count; ++I)
-        DecryptLanes<1>(S, P + 8 * I);
+        DecryptLanes<1>(S, In + 8 * I, Out + 8 * I);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +183,7 @@ void RC5DecryptBlocksScalar(const uint32_t* S, uint8_t* P, size_t Count)
 
 namespace {
 
-using TKernelFunction = void (*)(const uint32_t*, uint8_t*, size_t);
+using TKernelFunction = void (*)(const uint32_t*, const uint8_t*, uint8_t*, size_t);
 
 struct TKernelEntry {
     const char* Name;
@@ -236,10 +248,20 @@ TRC5Kernel RC5ActiveKernel()
 
 void RC5EncryptBlocks(TRC5Kernel Kernel, const TRC5KeyTable& S, void* Blocks, size_t Count)
 {
-    Entry(Kernel).Encrypt(S.data(), static_cast<uint8_t*>(Blocks), Count);
+    RC5EncryptBlocks(Kernel, S, Blocks, Blocks, Count);
 }
 
 void RC5DecryptBlocks(TRC5Kernel Kernel, const TRC5KeyTable& S, void* Blocks, size_t Count)
 {
-    Entry(Kernel).Decrypt(S.data(), static_cast<uint8_t*>(Blocks), Count);
+    RC5DecryptBlocks(Kernel, S, Blocks, Blocks, Count);
+}
+
+void RC5EncryptBlocks(TRC5Kernel Kernel, const TRC5KeyTable& S, const void* In, void* Out, size_t Count)
+{
+    Entry(Kernel).Encrypt(S.data(), static_cast<const uint8_t*>(In), static_cast<uint8_t*>(Out), Count);
+}
+
+void RC5DecryptBlocks(TRC5Kernel Kernel, const TRC5KeyTable& S, const void* In, void* Out, size_t Count)
+{
+    Entry(Kernel).Decrypt(S.data(), static_cast<const uint8_t*>(In), static_cast<uint8_t*>(Out), Count);
 }

@@ -35,12 +35,12 @@ inline void Store(uint8_t* P, __m512i A, __m512i B)
 }
 
 template <size_t G>
-inline void Encrypt(const uint32_t* S, uint8_t* P)
+inline void Encrypt(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 {
     __m512i A[G], B[G];
     #pragma GCC unroll 16
     for (size_t I = 0; I < G; ++I) {
-        Load(P + 128 * I, A[I], B[I]);
+        Load(In + 128 * I, A[I], B[I]);
         A[I] = _mm512_add_epi32(A[I], Key(S, 0));
         B[I] = _mm512_add_epi32(B[I], Key(S, 1));
     }
@@ -55,16 +55,16 @@ inline void Encrypt(const uint32_t* S, uint8_t* P)
     }
     #pragma GCC unroll 16
     for (size_t I = 0; I < G; ++I)
-        Store(P + 128 * I, A[I], B[I]);
+        Store(Out + 128 * I, A[I], B[I]);
 }
 
 template <size_t G>
-inline void Decrypt(const uint32_t* S, uint8_t* P)
+inline void Decrypt(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 {
     __m512i A[G], B[G];
     #pragma GCC unroll 16
     for (size_t I = 0; I < G; ++I)
-        Load(P + 128 * I, A[I], B[I]);
+        Load(In + 128 * I, A[I], B[I]);
     #pragma GCC unroll 16
     for (int R = 12; R >= 1; --R) {
         #pragma GCC unroll 16
@@ -76,35 +76,35 @@ inline void Decrypt(const uint32_t* S, uint8_t* P)
     }
     #pragma GCC unroll 16
     for (size_t I = 0; I < G; ++I)
-        Store(P + 128 * I, _mm512_sub_epi32(A[I], Key(S, 0)), _mm512_sub_epi32(B[I], Key(S, 1)));
+        Store(Out + 128 * I, _mm512_sub_epi32(A[I], Key(S, 0)), _mm512_sub_epi32(B[I], Key(S, 1)));
 }
 
-template <void (*One)(const uint32_t*, uint8_t*), void (*Many)(const uint32_t*, uint8_t*)>
-void Run(const uint32_t* S, uint8_t* P, size_t Count)
+template <void (*One)(const uint32_t*, const uint8_t*, uint8_t*), void (*Many)(const uint32_t*, const uint8_t*, uint8_t*)>
+void Run(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     size_t I = 0;
     for (; I + Groups * VectorBlocks <= Count; I += Groups * VectorBlocks)
-        Many(S, P + 8 * I);
+        Many(S, In + 8 * I, Out + 8 * I);
     for (; I + VectorBlocks <= Count; I += VectorBlocks)
-        One(S, P + 8 * I);
+        One(S, In + 8 * I, Out + 8 * I);
     if (I < Count) {
         // The last few blocks go through one vector in a local copy, never past the caller's end.
         alignas(64) uint8_t Tail[8 * VectorBlocks] = {};
         const size_t Bytes = 8 * (Count - I);
-        std::memcpy(Tail, P + 8 * I, Bytes);
-        One(S, Tail);
-        std::memcpy(P + 8 * I, Tail, Bytes);
+        std::memcpy(Tail, In + 8 * I, Bytes);
+        One(S, Tail, Tail);
+        std::memcpy(Out + 8 * I, Tail, Bytes);
     }
 }
 
 }  // namespace
 
-void RC5EncryptBlocksAvx512(const uint32_t* S, uint8_t* P, size_t Count)
+void RC5EncryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
-    Run<Encrypt<1>, Encrypt<Groups>>(S, P, Count);
+    Run<Encrypt<1>, Encrypt<Groups>>(S, In, Out, Count);
 }
 
-void RC5DecryptBlocksAvx512(const uint32_t* S, uint8_t* P, size_t Count)
+void RC5DecryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
-    Run<Decrypt<1>, Decrypt<Groups>>(S, P, Count);
+    Run<Decrypt<1>, Decrypt<Groups>>(S, In, Out, Count);
 }

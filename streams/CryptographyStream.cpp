@@ -79,7 +79,8 @@ int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
     return Result;
 }
 
-// Encrypts and writes Blocks whole blocks, one write per scratch buffer. Returns the bytes
+// Encrypts Blocks whole blocks from the caller's data into the scratch buffer and writes them,
+// one write per scratch buffer. Returns the bytes
 // taken; when a block is rejected or not written in full, it is left pending in FBlock just
 // as the block-by-block path leaves it, counted in the result, and nothing after it is taken.
 int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
@@ -104,8 +105,7 @@ int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
     };
     while (Blocks > 0) {
         const size_t N = std::min(static_cast<size_t>(Blocks), ScratchBlocks);
-        std::memcpy(FScratch.data(), At + Taken, N * Size);
-        const size_t Done = Cryptography().EncryptBlocks(FScratch.data(), N);
+        const size_t Done = Cryptography().EncryptBlocksInto(At + Taken, FScratch.data(), N);
         const auto Bytes = static_cast<int32_t>(Done * Size);
         const int32_t W = Bytes > 0 ? std::max(Stream().Write(FScratch.data(), Bytes), 0) : 0;
         if (W < Bytes)

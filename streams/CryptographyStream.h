@@ -51,7 +51,7 @@ public:
 private:
     bool FlushBlock();
     int32_t WriteRun(const uint8_t* At, int32_t Blocks);
-    std::vector<uint8_t> FScratch;  // a run's blocks, encrypted here as the caller's data is const
+    std::vector<uint8_t> FScratch;  // a run's encrypted blocks: the caller's data is const
     bool FBlockEncrypted = false;  // the pending full block is already encrypted
     int32_t FBlockWritten = 0;     // bytes of the pending encrypted block already written
 };

@@ -258,6 +258,13 @@ TEST(TCryptography, BulkBlockOperationsStopAtTheFirstRejectedBlock)
     uint8_t Block[8] = {};
     EXPECT_EQ(C.DecryptBlocks(Block, 0), 0u);
     EXPECT_EQ(C.BlockCalls, 0);
+
+    // From one buffer into another.
+    C.RejectBlock = 2;
+    std::vector<uint8_t> Target(80, 0xEE);
+    EXPECT_EQ(C.DecryptBlocksInto(Plain.data(), Target.data(), 10), 2u);
+    for (size_t I = 0; I < Target.size(); ++I)
+        ASSERT_EQ(Target[I], I < 16 ? Plain[I] ^ 0x5A : Plain[I]) << I;
 }
 
 TEST(TCryptography, TheOneBlockEngineAndTheBulkEngineAgree)

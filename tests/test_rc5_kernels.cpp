@@ -1,6 +1,7 @@
 #include "RC5.h"
 #include "TestStreams.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
@@ -73,6 +74,17 @@ TEST(RC5Kernels, EveryKernelGivesTheBytesOfTheOneBlockRoutines)
                 RC5DecryptBlock(S, Expected.data() + Offset + 8 * I);
             ASSERT_EQ(Expected, Original);
 
+            // From one buffer into another, the source left as it was.
+            std::vector<uint8_t> Out(Data.size(), 0xA5);
+            RC5EncryptBlocks(K, S, Original.data() + Offset, Out.data() + Offset, Blocks);
+            auto Want = std::vector<uint8_t>(Data.size(), 0xA5);
+            std::copy(Expected.begin() + Offset, Expected.begin() + Offset + 8 * Blocks, Want.begin() + Offset);
+            for (size_t I = 0; I < Blocks; ++I)
+                RC5EncryptBlock(S, Want.data() + Offset + 8 * I);
+            ASSERT_EQ(Out, Want) << Blocks << " blocks at offset " << Offset;
+            RC5DecryptBlocks(K, S, Out.data() + Offset, Data.data() + Offset, Blocks);
+            ASSERT_EQ(Data, Original);
+
             // Decrypting data that was never encrypted must also agree block for block.
             auto Raw = Original;
             for (size_t I = 0; I < Blocks; ++I)
@@ -95,6 +107,12 @@ TEST(RC5Kernels, TheCipherBulkOperationsMatchItsBlockRoutines)
     EXPECT_EQ(Bulk, Single);
     EXPECT_EQ(Cipher.DecryptBlocks(Bulk.data() + 8, 1000), 1000u);
     EXPECT_EQ(Bulk, Plain);
+
+    std::vector<uint8_t> Into(Plain.size());
+    EXPECT_EQ(Cipher.EncryptBlocksInto(Plain.data() + 8, Into.data() + 8, 1000), 1000u);
+    EXPECT_TRUE(std::equal(Into.begin() + 8, Into.end(), Single.begin() + 8));
+    EXPECT_EQ(Cipher.DecryptBlocksInto(Into.data() + 8, Into.data() + 8, 1000), 1000u);
+    EXPECT_TRUE(std::equal(Into.begin() + 8, Into.end(), Plain.begin() + 8));
 }
 
 // The engine hands whole passes to the kernel; its output is still block after block of
