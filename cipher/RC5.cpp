@@ -210,6 +210,7 @@ bool CpuHas(TRC5Kernel Kernel)
 {
 #if defined(VELTRANE_X86_KERNELS)
     // These checks include the operating system's support for the vector registers.
+    __builtin_cpu_init();
     switch (Kernel) {
     case TRC5Kernel::Avx2: return __builtin_cpu_supports("avx2");
     case TRC5Kernel::Avx512: return __builtin_cpu_supports("avx512f");
