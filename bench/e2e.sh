@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end on tmpfs: times cp, veltrane-cli encrypt and veltrane-cli decrypt of one file,
-# alternating within each round, and prints the medians of the wall time and of the CPU time
-# (user + system; steadier on a busy machine), their ratios to cp, and the peak resident
-# memory (/usr/bin/time -v). Then the peak memory for a larger, sparse source.
+# alternating (in a rotated order each round), checks their output, and prints the medians of
+# the wall time and of the CPU time (user + system; steadier on a busy machine), their ratios
+# to cp, and the peak resident memory (/usr/bin/time -v). Then the peak memory for a larger,
+# sparse source.
 #
 #   bench/e2e.sh [--size MiB] [--rounds N] [--rss-size MiB] [VELTRANE_CLI]
 #
@@ -45,13 +46,24 @@ run() {
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
-for ((r = 1; r <= rounds; r++)); do
-  rm -f "$dir/copy" "$dir/enc.vlq" "$dir/dec"
-  run cp cp "$dir/plain" "$dir/copy"
-  run encrypt "$cli" encrypt --password-file "$dir/pw" "$dir/plain" "$dir/enc.vlq"
-  run decrypt "$cli" decrypt --password-file "$dir/pw" "$dir/enc.vlq" "$dir/dec"
+# The .vlq that every decrypt reads is made once; each round runs the three commands in a
+# rotated order, and every output is removed before the next command, so each one starts
+# from the same state of the machine.
+"$cli" encrypt --password-file "$dir/pw" "$dir/plain" "$dir/ref.vlq"
+commands=(cp encrypt decrypt)
+for ((r = 0; r < rounds; r++)); do
+  for ((i = 0; i < 3; i++)); do
+    name=${commands[(r + i) % 3]}
+    case $name in
+      cp) run cp cp "$dir/plain" "$dir/out" ;;
+      encrypt) run encrypt "$cli" encrypt --password-file "$dir/pw" "$dir/plain" "$dir/out" ;;
+      decrypt) run decrypt "$cli" decrypt --password-file "$dir/pw" "$dir/ref.vlq" "$dir/out" ;;
+    esac
+    if [ "$name" = encrypt ]; then cmp -s "$dir/out" "$dir/ref.vlq" || { echo "e2e: encryptions differ" >&2; exit 1; }; fi
+    if [ "$name" = decrypt ]; then cmp -s "$dir/out" "$dir/plain" || { echo "e2e: the round trip differs" >&2; exit 1; }; fi
+    rm -f "$dir/out"
+  done
 done
-cmp "$dir/plain" "$dir/dec" || { echo "e2e: the round trip differs" >&2; exit 1; }
 
 cp_wall=$(echo "${times[cp]}" | median)
 cp_cpu=$(echo "${cpu[cp]}" | median)
@@ -65,7 +77,7 @@ for name in cp encrypt decrypt; do
   printf '%-8s %9.3f %9.3f %9.2f %9.2f %9.2f %14s\n' "$name" "$w" "$lo" "$(ratio "$w" "$cp_wall")" "$c" \
     "$(ratio "$c" "$cp_cpu")" "${rss[$name]}"
 done
-rm -f "$dir/plain" "$dir/copy" "$dir/enc.vlq" "$dir/dec"
+rm -f "$dir/plain" "$dir/ref.vlq"
 
 # Peak memory does not grow with the file: a sparse source costs no tmpfs space to make.
 if [ "$rss_size" -gt 0 ]; then
