@@ -80,9 +80,9 @@ int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
 }
 
 // Encrypts Blocks whole blocks from the caller's data into the scratch buffer and writes them,
-// one write per scratch buffer. Returns the bytes
-// taken; when a block is rejected or not written in full, it is left pending in FBlock just
-// as the block-by-block path leaves it, counted in the result, and nothing after it is taken.
+// one write per scratch buffer. Returns the bytes taken; when a block is rejected or not
+// written in full, it is left pending in FBlock just as the block-by-block path leaves it,
+// counted in the result, and nothing after it is taken.
 int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
 {
     const auto Size = static_cast<size_t>(BlockSize());
