@@ -9,3 +9,13 @@ TForms::TForms()
 {
     Form1->SetForms(Form2.get(), Form4.get(), Form5.get(), Form6.get());
 }
+
+void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval)
+{
+    {
+        // Freed when it closes, also when an exception passes.
+        TForm3 Splash(*Forms.Form2, SplashInterval);
+        Splash.ShowModal();
+    }
+    Forms.Form1->show();
+}

@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
@@ -20,6 +21,10 @@ struct TForms {
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
 };
+
+// Start-up once the windows exist: the splash screen, modal until its timer closes it (it loads
+// the stored settings meanwhile) and then freed; only then the main window.
+void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval = TForm3::DefaultInterval);
 
 // The application title: it captions the main window and every message box.
 inline constexpr const char* VeltraneTitle = "Veltrane ver 1.0";

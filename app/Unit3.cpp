@@ -1,12 +1,77 @@
 #include "Unit3.h"
 
+#include "Artwork.h"
+#include "Dialogs.h"
+#include "Unit2.h"
 #include "Window.h"
 
-TForm3::TForm3(QWidget* Parent) : QWidget(Parent, Qt::Window)
+#include <QEvent>
+#include <QHideEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+TForm3::TForm3(TForm2& Form2, int Interval, QWidget* Parent) : QWidget(Parent, Qt::Window), FForm2(Form2)
 {
     setObjectName("TForm3");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(207, 159);
     setAttribute(Qt::WA_QuitOnClose, false);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(4, 4, 200, 150);
+    Image1->setPixmap(ArtworkPicture("splash", QSize(200, 150)));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(Interval);
+    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    Timer1->start();
+
     CentreOnDesktop(*this);
 }
+
+void TForm3::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    // The modal showing makes it the program's active form. A window manager may report that
+    // late, or never when there is none, and the settings must be loaded all the same.
+    Activated();
+    if (!isVisible())
+        return;  // the timer closed it while an error box was up
+    QEventLoop Loop;
+    FModalLoop = &Loop;
+    Loop.exec(QEventLoop::DialogExec);
+    FModalLoop = nullptr;
+}
+
+bool TForm3::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::WindowActivate)
+        Activated();
+    return QWidget::event(Event);
+}
+
+void TForm3::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    if (FModalLoop && !Event->spontaneous())  // closed, not just unmapped by the desktop
+        FModalLoop->quit();
+}
+
+void TForm3::Activated()
+{
+    // Coming back from another program activates it again; the settings are loaded only once.
+    if (FActivated)
+        return;
+    FActivated = true;
+    Guarded([this] { FormActivate(); });
+}
+
+void TForm3::FormActivate() { FForm2.Load(); }
+
+void TForm3::Timer1Timer() { close(); }

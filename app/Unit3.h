@@ -1,12 +1,43 @@
-// TForm3, the splash screen. For now the borderless window alone: its artwork, its timer and
-// the loading of the stored settings come with the settings store.
+// TForm3, the splash screen: shown modally at start-up until its timer closes it; while it is
+// active it loads the stored settings into the options dialog.
 #pragma once
 
 #include <QWidget>
+
+class QEventLoop;
+class QLabel;
+class QTimer;
+class TForm2;
 
 class TForm3 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm3(QWidget* Parent = nullptr);
+    // How long the splash stays, in milliseconds.
+    static constexpr int DefaultInterval = 3000;
+
+    // The timer runs from here; Interval is shorter only in tests.
+    explicit TForm3(TForm2& Form2, int Interval = DefaultInterval, QWidget* Parent = nullptr);
+
+    // Shows the window modally and returns once it has closed.
+    void ShowModal();
+
+    // Loads the settings into the options dialog; runs once, when the window first becomes active.
+    void FormActivate();
+    // Closes the window.
+    void Timer1Timer();
+
+    QLabel* Image1;
+    QTimer* Timer1;
+
+protected:
+    bool event(QEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+
+private:
+    void Activated();
+
+    TForm2& FForm2;
+    bool FActivated = false;
+    QEventLoop* FModalLoop = nullptr;
 };

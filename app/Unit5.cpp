@@ -1,6 +1,12 @@
 #include "Unit5.h"
 
+#include "Artwork.h"
+#include "Dialogs.h"
+#include "SpeedButton.h"
 #include "Window.h"
+#include "korUrl.h"
+
+#include <QLabel>
 
 TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
@@ -10,5 +16,26 @@ TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(211, 161);
     setAttribute(Qt::WA_QuitOnClose, false);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(5, 5, 200, 150);
+    Image1->setPixmap(ArtworkPicture("about-box", QSize(200, 150)));
+
+    // No caption and no picture of its own: the strip it lies on is drawn in the artwork.
+    SpeedButton1 = new TSpeedButton(this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setGeometry(8, 91, 193, 22);
+    const QString Says = QStringLiteral("Open the maker's web page (%1)").arg(MakerPageUrl);
+    SpeedButton1->setToolTip(Says);
+    SpeedButton1->setAccessibleName(Says);
+    connect(SpeedButton1, &TSpeedButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
+
+    korUrl1 = new TkorUrl(this);
+    korUrl1->setObjectName("korUrl1");
+    korUrl1->Url = MakerPageUrl;
+
     CentreOnDesktop(*this);
 }
+
+void TForm5::SpeedButton1Click() { korUrl1->LaunchUrl(); }

@@ -2,7 +2,6 @@
 #include "Artwork.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "Unit3.h"
 
 #include <QApplication>
 
@@ -16,10 +15,6 @@ int main(int argc, char** argv)
     Guarded([&] { Forms = std::make_unique<TForms>(); });
     if (!Forms)
         return 1;
-    {
-        // The splash is made and freed here; it shows itself modally once it has its timer.
-        TForm3 Splash;
-    }
-    Forms->Form1->show();
+    ShowSplashThenMainWindow(*Forms);
     return Application.exec();
 }

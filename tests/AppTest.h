@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "EnvGuard.h"
 #include "Forms.h"
 #include "SpeedButton.h"
 #include "TempDir.h"
@@ -51,6 +52,8 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
+        // The stored settings of this test only, never the user's.
+        Env.Set("XDG_CONFIG_HOME", PathOf("config"));
         SetApplicationTitle(VeltraneTitle);
         FPrevious = SetModalHandler({RecordBox(), [this](QFileDialog& Dialog) { return Answer(Dialog); }});
         MakeForms();
@@ -72,7 +75,9 @@ protected:
         Forms.reset();
         Forms = std::make_unique<TForms>();
         Form1 = Forms->Form1.get();
+        Form2 = Forms->Form2.get();
         Form4 = Forms->Form4.get();
+        Form5 = Forms->Form5.get();
         Form6 = Forms->Form6.get();
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
@@ -107,13 +112,25 @@ protected:
 
     QString Path(const std::string& Name) const { return QString::fromStdString(PathOf(Name)); }
 
+    // The registry store of this test, written as a person would write the ".reg" file.
+    std::string StorePath() const { return PathOf("config/veltrane/registry.reg"); }
+    void WriteStore(const std::string& Body)
+    {
+        std::filesystem::create_directories(Dir / "config" / "veltrane");
+        const std::string Text = "Windows Registry Editor Version 5.00\n\n" + Body;
+        WriteFile(StorePath(), std::vector<uint8_t>(Text.begin(), Text.end()));
+    }
+
     std::unique_ptr<TForms> Forms;
     TForm1* Form1 = nullptr;
+    TForm2* Form2 = nullptr;
     TForm4* Form4 = nullptr;
+    TForm5* Form5 = nullptr;
     TForm6* Form6 = nullptr;
     std::vector<TBox> Boxes;
     std::vector<QString> DialogsRun;
     std::deque<std::optional<QString>> Answers;
+    TEnvGuard Env;
 
 private:
     decltype(TModalHandler::MessageBox) RecordBox()

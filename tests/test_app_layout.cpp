@@ -2,7 +2,9 @@
 #include "AppTest.h"
 
 #include "Unit3.h"
+#include "korUrl.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -59,6 +64,13 @@ const TControlRow Controls[] = {
     {"TForm4", "BitBtn1", {40, 96, 65, 25}, "Enter"},
     {"TForm4", "SpeedButton1", {120, 96, 25, 25}, "C"},
     {"TForm6", "ProgressBar1", {5, 20, 265, 10}, nullptr},
+    {"TForm2", "ComboBox1", {15, 24, 130, 21}, nullptr},
+    {"TForm2", "CheckBox1", {15, 56, 137, 17}, "Compress/Decompress"},
+    {"TForm2", "CheckBox2", {15, 80, 129, 17}, "EXTRA Encryption"},
+    {"TForm2", "Button1", {32, 112, 97, 20}, "Save As Default"},
+    {"TForm3", "Image1", {4, 4, 200, 150}, nullptr},
+    {"TForm5", "Image1", {5, 5, 200, 150}, nullptr},
+    {"TForm5", "SpeedButton1", {8, 91, 193, 22}, ""},
 };
 
 QString TextOf(QWidget* Control)
@@ -79,7 +91,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        Splash = std::make_unique<TForm3>();
+        Splash = std::make_unique<TForm3>(*Forms->Form2);
         All = {Form1, Forms->Form2.get(), Splash.get(), Form4, Forms->Form5.get(), Form6};
     }
     QWidget* Window(const char* Name)
@@ -246,6 +258,58 @@ TEST_F(Layout, PasswordDialogLooksAsItShould)
     auto* Enter = Find<QPushButton>(Form4, "BitBtn1");
     EXPECT_FALSE(Enter->isDefault());
     EXPECT_FALSE(Enter->autoDefault());
+}
+
+TEST_F(Layout, OptionsDialogOffersFourCiphersAndTwoSwitchesNoneChosen)
+{
+    auto* List = Find<QComboBox>(Forms->Form2.get(), "ComboBox1");
+    ASSERT_NE(List, nullptr);
+    QStringList Items;
+    for (int I = 0; I < List->count(); ++I)
+        Items << List->itemText(I);
+    EXPECT_EQ(Items, (QStringList{"IDEA Encryption", "Blowfish Encryption", "RC5 Encryption", "RC6 Encryption"}));
+    EXPECT_FALSE(List->isEditable()) << "a choice from the list only";
+    EXPECT_EQ(List->currentIndex(), -1);
+    for (const char* Name : {"CheckBox1", "CheckBox2"}) {
+        auto* Box = Find<QCheckBox>(Forms->Form2.get(), Name);
+        ASSERT_NE(Box, nullptr);
+        EXPECT_FALSE(Box->isChecked()) << Name;
+        QStyleOptionButton Option;
+        Option.initFrom(Box);
+        Option.text = Box->text();
+        const QRect Caption = Box->style()->subElementRect(QStyle::SE_CheckBoxContents, &Option, Box);
+        EXPECT_GE(Caption.width(), Box->fontMetrics().horizontalAdvance(Box->text())) << Name << ": the whole caption shows";
+    }
+    auto* Save = Find<QPushButton>(Forms->Form2.get(), "Button1");
+    EXPECT_GE(Save->width(), Save->sizeHint().width()) << "the whole caption shows";
+    EXPECT_FALSE(Save->isDefault());
+}
+
+TEST_F(Layout, SplashAndAboutBoxShowTheirArtworkAndTheLinkSaysWhereItGoes)
+{
+    for (QWidget* W : {static_cast<QWidget*>(Splash.get()), static_cast<QWidget*>(Forms->Form5.get())}) {
+        SCOPED_TRACE(W->objectName().toStdString());
+        const QImage Picture = Find<QLabel>(W, "Image1")->pixmap().toImage();
+        ASSERT_EQ(Picture.deviceIndependentSize().toSize(), QSize(200, 150));
+        for (QPoint At : {QPoint(1, 1), QPoint(198, 148), QPoint(100, 75)})
+            EXPECT_EQ(Picture.pixelColor(At * Picture.devicePixelRatio()).alpha(), 255) << "covered at " << At.x();
+    }
+    auto* Timer = Splash->findChild<QTimer*>("Timer1");
+    ASSERT_NE(Timer, nullptr);
+    EXPECT_EQ(Timer->interval(), 3000);
+    EXPECT_TRUE(Timer->isActive()) << "running from creation";
+
+    auto* Link = Find<TSpeedButton>(Forms->Form5.get(), "SpeedButton1");
+    ASSERT_NE(Link, nullptr);
+    EXPECT_TRUE(Link->text().isEmpty());
+    EXPECT_TRUE(Link->Picture().isNull()) << "the strip is in the artwork";
+    EXPECT_TRUE(Link->toolTip().contains(MakerPageUrl)) << Link->toolTip().toStdString();
+    EXPECT_EQ(Link->accessibleName(), Link->toolTip());
+    EXPECT_EQ(Link->cursor().shape(), Qt::PointingHandCursor);
+    auto* Url = Forms->Form5->findChild<TkorUrl*>("korUrl1");
+    ASSERT_NE(Url, nullptr);
+    EXPECT_EQ(Url->Url, MakerPageUrl);
+    EXPECT_EQ(Url->UrlShowCommand, ssShowDefault);
 }
 
 TEST_F(Layout, ProgressBarRunsSmoothlyFromZeroToHundred)

@@ -1,0 +1,200 @@
+// The about box's link and TkorUrl: the ".htm" association's open command run with the address,
+// never through a shell. The association is the test's own, pointing at a script that records
+// its arguments; no real browser can be found or started.
+#include "AppTest.h"
+
+#include "korUrl.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A value as the ".reg" file writes it: quoted, with quotes and backslashes escaped.
+std::string RegText(const std::string& S)
+{
+    std::string Out = "\"";
+    for (char C : S) {
+        if (C == '"' || C == '\\')
+            Out.push_back('\\');
+        Out.push_back(C);
+    }
+    return Out + "\"";
+}
+
+std::string ReplaceAll(std::string S, const std::string& From, const std::string& To)
+{
+    for (size_t P = S.find(From); P != std::string::npos; P = S.find(From, P + To.size()))
+        S.replace(P, From.size(), To);
+    return S;
+}
+
+}  // namespace
+
+class BrowserLaunch : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // Nothing of the desktop's: no default browser, no xdg-open.
+        fs::create_directories(Dir / "empty");
+        for (const char* Name : {"XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"})
+            Env.Set(Name, PathOf("empty"));
+        // Shell built-ins only: PATH leads nowhere.
+        const std::string Record = PathOf("args.txt");
+        const std::string Script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + Record +
+                                   "'\n: > '" + Record + ".done'\n";
+        WriteFile(PathOf("record.sh"), std::vector<uint8_t>(Script.begin(), Script.end()));
+        fs::permissions(PathOf("record.sh"), fs::perms(0755));
+    }
+
+    // Stores the ".htm" association with Command as its open command; "$S" stands for the script.
+    void Associate(const std::string& Command)
+    {
+        WriteStore("[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n\n[HKEY_CLASSES_ROOT\\TestPage\\shell\\open\\command]\n@=" +
+                   RegText(ReplaceAll(Command, "$S", PathOf("record.sh"))) + "\n");
+    }
+
+    // The arguments the script was started with, one a line, once it has written them.
+    std::string Recorded()
+    {
+        const std::string Done = PathOf("args.txt.done");
+        for (int I = 0; I < 250 && !fs::exists(Done); ++I)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream In(PathOf("args.txt"));
+        std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+        fs::remove(PathOf("args.txt"));
+        fs::remove(Done);
+        return Text;
+    }
+};
+
+TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlaceholder)
+{
+    const std::string Page = "https://veltrane.example/";
+    struct TRow {
+        const char* Command;
+        std::string Url;
+        std::string Arguments;
+    };
+    const TRow Rows[] = {
+        // Cut before the quoted placeholder, then a blank and the address: "prog"  url.
+        {R"("$S" "%1")", Page, Page + "\n"},
+        // The same two blanks, seen inside an argument left open by the cut.
+        {R"("$S" "--label= "%1")", Page, "--label=  " + Page + "\n"},
+        // A bare placeholder: it and everything after it go.
+        {R"("$S" -url %1 --tail)", Page, "-url\n" + Page + "\n"},
+        {R"($S %1)", Page, Page + "\n"},
+        // The quoted placeholder is looked for first, wherever a bare one lies.
+        {R"("$S" %1x "%1")", Page, "%1x\n" + Page + "\n"},
+        // No placeholder: the whole command, a blank, the address.
+        {R"("$S" --new-window)", Page, "--new-window\n" + Page + "\n"},
+        // What a shell would act on reaches the program as plain text.
+        {R"("$S" "%1")", Page + "?a=1;b|c&d$(id)`id`$HOME>out", Page + "?a=1;b|c&d$(id)`id`$HOME>out\n"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Command);
+        Associate(Row.Command);
+        TkorUrl Link(nullptr);
+        Link.Url = Row.Url;
+        EXPECT_NO_THROW(Link.LaunchUrl());
+        EXPECT_EQ(Recorded(), Row.Arguments);
+    }
+    EXPECT_FALSE(fs::exists(PathOf("out")));
+}
+
+TEST_F(BrowserLaunch, WithoutAnAssociationOrAnOpenCommandNothingHappens)
+{
+    const std::string Rows[] = {
+        "",                                                                  // nothing stored
+        "[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n",                      // no class
+        "[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n\n[HKEY_CLASSES_ROOT\\TestPage\\shell\\edit\\command]\n@=\"x\"\n",
+        "[HKEY_CLASSES_ROOT\\.htm]\n\"Other\"=\"TestPage\"\n",               // no default value
+    };
+    for (const std::string& Body : Rows) {
+        SCOPED_TRACE(Body);
+        fs::remove_all(Dir / "config");
+        if (!Body.empty())
+            WriteStore(Body);
+        Form1->About1->trigger();
+        Click(Form5, "SpeedButton1");
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_TRUE(Form5->isVisible());
+    }
+}
+
+TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
+{
+    Associate(R"("$S" "%1")");
+    Form1->About1->trigger();
+    Click(Form5, "SpeedButton1");
+    EXPECT_EQ(Recorded(), std::string(MakerPageUrl) + "\n");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Form5->isVisible());
+}
+
+TEST_F(BrowserLaunch, ABrowserThatCannotBeStartedIsAnErrorAndTheAboutBoxStays)
+{
+    Associate("\"" + PathOf("no-such-browser") + "\" \"%1\"");
+    TkorUrl Link(nullptr);
+    Link.Url = "https://veltrane.example/";
+    try {
+        Link.LaunchUrl();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Couldn't launch default browser");
+    }
+
+    Form1->About1->trigger();
+    Click(Form5, "SpeedButton1");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes[0].Caption, "Veltrane ver 1.0");
+    EXPECT_EQ(Boxes[0].Text, "Couldn't launch default browser.");
+    EXPECT_TRUE(Form5->isVisible());
+}
+
+TEST_F(BrowserLaunch, ReadRegDefaultKeepsWhatFitsItsBuffer)
+{
+    const std::string Fits(259, 'a');  // with its zero byte, exactly the 260 bytes
+    const std::string TooLong(260, 'b');
+    WriteStore("[HKEY_CLASSES_ROOT\\Short]\n@=\"abc\"\n\n[HKEY_CLASSES_ROOT\\Fits]\n@=\"" + Fits +
+               "\"\n\n[HKEY_CLASSES_ROOT\\TooLong]\n@=\"" + TooLong +
+               "\"\n\n[HKEY_CLASSES_ROOT\\NoDefault]\n\"Name\"=\"x\"\n");
+    struct TRow {
+        const char* Key;
+        long Status;
+        std::string Value;
+    };
+    const TRow Rows[] = {
+        {"Short", ERROR_SUCCESS, "abc"},
+        {"Fits", ERROR_SUCCESS, Fits},
+        {"TooLong", ERROR_SUCCESS, ""},
+        {"NoDefault", ERROR_SUCCESS, ""},
+        {"Missing", ERROR_FILE_NOT_FOUND, "unchanged"},
+    };
+    const TkorUrl Link(nullptr);
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Key);
+        std::string Value = "unchanged";
+        EXPECT_EQ(Link.ReadRegDefault(THKey::ClassesRoot, Row.Key, Value), Row.Status);
+        EXPECT_EQ(Value, Row.Value);
+    }
+}
+
+TEST(UrlShowCommand, DefaultsToShowDefaultAndMapsToTheWindowsShowCommands)
+{
+    const TkorUrl Link(nullptr);
+    EXPECT_EQ(Link.UrlShowCommand, ssShowDefault);
+    EXPECT_TRUE(Link.Url.empty());
+    const std::pair<TUrlShowCmd, uint32_t> Rows[] = {
+        {ssHide, 0},          {ssMaximize, 3},         {ssMinimize, 6},          {ssRestore, 9},
+        {ssShow, 5},          {ssShowDefault, 10},     {ssShowMaximized, 3},     {ssShowMinimized, 2},
+        {ssShowMinNoActivate, 7}, {ssShowNA, 8},       {ssShowNoActivate, 4},    {ssShowNormal, 1},
+    };
+    for (const auto& [Value, Command] : Rows)
+        EXPECT_EQ(ShowCommandOf(Value), Command) << Value;
+}

@@ -1,0 +1,161 @@
+// The splash screen at start-up: modal, loading the stored settings into the options dialog once,
+// and gone before the main window appears.
+#include "AppTest.h"
+
+#include "Unit3.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+QWidget* ShownSplash()
+{
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->objectName() == "TForm3" && W->isVisible())
+            return W;
+    return nullptr;
+}
+
+bool SplashExists()
+{
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->objectName() == "TForm3")
+            return true;
+    return false;
+}
+
+// What start-up did, watched every few milliseconds while it ran.
+struct TStartUp {
+    bool SplashSeen = false;
+    bool SplashModal = false;
+    bool MainWindowDuringSplash = false;
+    qint64 Elapsed = 0;
+};
+
+}  // namespace
+
+class SplashScreen : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The windows as start-up has them before the splash: all hidden.
+        Form1->hide();
+    }
+
+    TStartUp StartUp(std::optional<int> Interval)
+    {
+        TStartUp Seen;
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            if (QWidget* Splash = ShownSplash()) {
+                Seen.SplashSeen = true;
+                Seen.SplashModal |= QApplication::activeModalWidget() == Splash;
+                Seen.MainWindowDuringSplash |= Form1->isVisible();
+            }
+        });
+        Watch.start(5);
+        QElapsedTimer Clock;
+        Clock.start();
+        if (Interval)
+            ShowSplashThenMainWindow(*Forms, *Interval);
+        else
+            ShowSplashThenMainWindow(*Forms);
+        Seen.Elapsed = Clock.elapsed();
+        return Seen;
+    }
+
+    std::string OptionsShown() const
+    {
+        return Form2->ComboBox1->currentText().toStdString() + (Form2->CheckBox1->isChecked() ? ", compress" : ", -") +
+               (Form2->CheckBox2->isChecked() ? ", extra" : ", -");
+    }
+};
+
+TEST_F(SplashScreen, ComesFirstModallyAndTheOptionsDialogThenShowsTheStoredSettings)
+{
+    const std::pair<std::string, const char*> Rows[] = {
+        {"", "IDEA Encryption, -, -"},
+        {"\"Encryption\"=\"2\"\n\"Compress\"=\"1\"\n", "RC5 Encryption, compress, -"},
+        {"\"Encryption\"=\"3\"\n\"All\"=\"1\"\n", "RC6 Encryption, compress, extra"},
+    };
+    for (const auto& [Values, Shown] : Rows) {
+        SCOPED_TRACE(Shown);
+        MakeForms();
+        Form1->hide();
+        std::filesystem::remove_all(Dir / "config");
+        if (!Values.empty())
+            WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n" + Values);
+
+        const TStartUp Seen = StartUp(200);
+        EXPECT_TRUE(Seen.SplashSeen);
+        EXPECT_TRUE(Seen.SplashModal);
+        EXPECT_FALSE(Seen.MainWindowDuringSplash);
+        EXPECT_GE(Seen.Elapsed, 190) << "the timer may fire a little early, never much";
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_FALSE(SplashExists()) << "freed once closed";
+
+        Click("SpeedButton5");
+        ASSERT_TRUE(Form2->isVisible());
+        EXPECT_EQ(OptionsShown(), Shown);
+        EXPECT_TRUE(Boxes.empty());
+    }
+}
+
+// The one test that waits for the real timer: about three seconds.
+TEST_F(SplashScreen, RealTimeStaysAboutThreeSeconds)
+{
+    const TStartUp Seen = StartUp(std::nullopt);
+    EXPECT_TRUE(Seen.SplashSeen);
+    EXPECT_FALSE(Seen.MainWindowDuringSplash);
+    EXPECT_GE(Seen.Elapsed, 2850);  // a coarse timer may fire up to 5 % early
+    EXPECT_LT(Seen.Elapsed, 6000);
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+TEST_F(SplashScreen, AnErrorFromTheLoadReachesTheErrorBoxAndStartUpGoesOn)
+{
+    WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=dword:00000002\n");
+    const TStartUp Seen = StartUp(200);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes[0].Text, "Invalid data type for 'Encryption'");
+    EXPECT_FALSE(Seen.MainWindowDuringSplash);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(SplashExists());
+}
+
+TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
+{
+    WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"1\"\n");
+    TForm3 Splash(*Form2, 5000);  // closed by the test; the timer only ends a test gone wrong
+    std::vector<int> Items;
+    QTimer Step;
+    QObject::connect(&Step, &QTimer::timeout, [&] {
+        if (!Splash.isVisible())
+            return;
+        Step.stop();
+        Items.push_back(Form2->ComboBox1->currentIndex());
+        Form2->ComboBox1->setCurrentIndex(3);
+        WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"2\"\n");
+        // Away to another program and back, as the platform reports it.
+        QEvent Away(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&Splash, &Away);
+        QEvent Back(QEvent::WindowActivate);
+        QApplication::sendEvent(&Splash, &Back);
+        Splash.activateWindow();
+        QTest::qWait(20);
+        Items.push_back(Form2->ComboBox1->currentIndex());
+        Splash.close();
+    });
+    Step.start(5);
+    QElapsedTimer Clock;
+    Clock.start();
+    Splash.ShowModal();
+    EXPECT_LT(Clock.elapsed(), 4000) << "closed by the test, not by its timer";
+    EXPECT_EQ(Items, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(Splash.isVisible());
+}
