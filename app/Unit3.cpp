@@ -17,6 +17,11 @@ TForm3::TForm3(TForm2& Form2, int Interval, QWidget* Parent) : QWidget(Parent, Q
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(207, 159);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The margin around the picture in the picture's darkest blue, so it reads as one card.
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Window, QColor(0x0b, 0x1a, 0x30));
+    setPalette(Palette);
+    setAutoFillBackground(true);
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
