@@ -252,13 +252,17 @@ long RegQueryValueEx(const TRegKey& Key, const std::string& Name, uint32_t& Type
         if (!SameText(N, Name))
             continue;
         Type = V.Type;
-        const auto Needed = static_cast<uint32_t>(V.Data.size());
+        // Texts come out as 8-bit text with their terminator, as the ANSI call gives them.
+        std::vector<uint8_t> Bytes = V.Data;
+        if (V.Type == REG_EXPAND_SZ)
+            Bytes = TRegValue::Text(V.AsText()).Data;
+        const auto Needed = static_cast<uint32_t>(Bytes.size());
         const uint32_t Room = Size;
         Size = Needed;
         if (Needed > Room)
             return ERROR_MORE_DATA;
         if (Needed > 0)
-            std::memcpy(Data, V.Data.data(), Needed);
+            std::memcpy(Data, Bytes.data(), Needed);
         return ERROR_SUCCESS;
     }
     return ERROR_FILE_NOT_FOUND;

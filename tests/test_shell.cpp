@@ -111,6 +111,10 @@ TEST_F(ShellTest, TheHtmAssociationComesFromTheStoreFirst)
     EXPECT_EQ(DefaultOf(".htm"), "MyHtml");
     EXPECT_EQ(DefaultOf("MyHtml\\shell\\open\\command"), R"("/opt/web/browser" -- "%1")");
     EXPECT_EQ(DefaultOf("htmlfile\\shell\\open\\command"), "(no key)");
+
+    // An expandable string reads as 8-bit text, not as its UTF-16 bytes.
+    WriteStore("[HKEY_CLASSES_ROOT\\.htm]\n@=hex(2):57,00,65,00,62,00,00,00\n");
+    EXPECT_EQ(DefaultOf(".htm"), "Web");
 }
 
 TEST_F(ShellTest, OtherwiseTheDesktopsBrowserStandsIn)
