@@ -58,3 +58,15 @@ inline std::vector<uint8_t> Pattern(size_t N, uint32_t Seed = 1)
     }
     return V;
 }
+
+// The message of the platform exception Action raises.
+template <class F>
+std::string MessageOf(F&& Action)
+{
+    try {
+        Action();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return "(nothing raised)";
+}

@@ -1,5 +1,5 @@
 #include "FileJobs.h"
-#include "RC5.h"
+#include "RC5Reference.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "TestStreams.h"
@@ -11,20 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> Reference(const std::string& Password, const std::vector<uint8_t>& Plain)
-{
-    TRC5 Cipher(Password);
-    std::string S(Plain.begin(), Plain.end());
-    Cipher.EncryptString(S);
-    return {S.begin(), S.end()};
-}
-
-std::vector<uint8_t> WithZeros(std::vector<uint8_t> V)
-{
-    V.resize((V.size() + 7) / 8 * 8, 0);
-    return V;
-}
 
 class FileJobsTest : public TempDirTest {
 protected:
@@ -69,7 +55,7 @@ TEST_F(FileJobsTest, RoundTripsEverySizeAndPassword)
             EncryptFile(PathOf("plain"), PathOf("plain.vlq"), Password, nullptr);
             const auto Encrypted = ReadFile(PathOf("plain.vlq"));
             ASSERT_EQ(Encrypted.size(), (Size + 7) / 8 * 8);
-            ASSERT_EQ(Encrypted, Reference(Password, Plain));
+            ASSERT_EQ(Encrypted, EncryptedWith(Password, Plain));
             DecryptFile(PathOf("plain.vlq"), PathOf("back"), Password, nullptr);
             ASSERT_EQ(ReadFile(PathOf("back")), WithZeros(Plain));
         }
@@ -101,7 +87,7 @@ TEST_F(FileJobsTest, ProgressPointsComeInOrder)
 
 TEST_F(FileJobsTest, ATrailingFragmentIsIgnoredAndAWrongPasswordScrambles)
 {
-    auto Data = Reference("pw", Bytes("ABCDEFGH"));
+    auto Data = EncryptedWith("pw", Bytes("ABCDEFGH"));
     Data.insert(Data.end(), {9, 9, 9, 9, 9});
     WriteFile(PathOf("13.vlq"), Data);
     DecryptFile(PathOf("13.vlq"), PathOf("back"), "pw", nullptr);
@@ -196,13 +182,13 @@ TEST_F(FileJobsTest, SymlinkTargetsAreWrittenThroughAndFifosDirectly)
     fs::create_symlink(PathOf("real.vlq"), Dir / "alias.vlq");
     EncryptFile(PathOf("plain"), PathOf("alias.vlq"), "pw", nullptr);
     EXPECT_TRUE(fs::is_symlink(Dir / "alias.vlq"));
-    EXPECT_EQ(ReadFile(PathOf("real.vlq")), Reference("pw", Plain));
+    EXPECT_EQ(ReadFile(PathOf("real.vlq")), EncryptedWith("pw", Plain));
 
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
     std::vector<uint8_t> Received;
     std::thread Reader([&] { Received = ReadFile(PathOf("pipe")); });
     EncryptFile(PathOf("plain"), PathOf("pipe"), "pw", nullptr);
     Reader.join();
-    EXPECT_EQ(Received, Reference("pw", Plain));
+    EXPECT_EQ(Received, EncryptedWith("pw", Plain));
     EXPECT_EQ(fs::status(PathOf("pipe")).type(), fs::file_type::fifo);
 }

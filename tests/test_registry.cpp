@@ -58,17 +58,6 @@ private:
     std::optional<std::string> FOldConfig;
 };
 
-template <class F>
-std::string MessageOf(F&& Action)
-{
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return "(nothing raised)";
-}
-
 }  // namespace
 
 TEST_F(RegistryTest, TheStoreLivesUnderXdgConfigHome)

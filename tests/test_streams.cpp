@@ -1,5 +1,5 @@
 #include "CryptographyStream.h"
-#include "RC5.h"
+#include "RC5Reference.h"
 #include "TempDir.h"
 #include "TestStreams.h"
 
@@ -14,32 +14,12 @@
 
 namespace {
 
-std::vector<uint8_t> EncryptedWith(const std::string& Key, std::vector<uint8_t> Plain)
-{
-    Plain.resize((Plain.size() + 7) / 8 * 8, 0);
-    TRC5 C(Key);
-    for (size_t I = 0; I < Plain.size(); I += 8)
-        C.EncryptBlock(Plain.data() + I);
-    return Plain;
-}
-
 std::vector<uint8_t> Sequence(size_t N)
 {
     std::vector<uint8_t> V(N);
     for (size_t I = 0; I < N; ++I)
         V[I] = static_cast<uint8_t>(I);
     return V;
-}
-
-template <class F>
-std::string MessageOf(F&& Action)
-{
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return "(nothing raised)";
 }
 
 }  // namespace
