@@ -7,6 +7,21 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+// Runs Routine on each block in order; the number done before the first rejected one.
+template <class F>
+size_t EachBlock(void* Blocks, size_t Count, int32_t BlockSize, F&& Routine)
+{
+    auto* At = static_cast<uint8_t*>(Blocks);
+    for (size_t I = 0; I < Count; ++I)
+        if (!Routine(At + I * static_cast<size_t>(BlockSize)))
+            return I;
+    return Count;
+}
+
+}  // namespace
+
 TCryptography::~TCryptography()
 {
     SecureZero(FKeyBuffer.data(), FKeyBuffer.size());
@@ -85,11 +100,7 @@ void TCryptography::SetBufferSize(int32_t Size)
 bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine)
 {
     return Process(Reader, Writer, [this, &BlockRoutine](void* Blocks, size_t Count) {
-        auto* At = static_cast<uint8_t*>(Blocks);
-        for (size_t I = 0; I < Count; ++I)
-            if (!BlockRoutine(At + I * static_cast<size_t>(FBlockSize)))
-                return I;
-        return Count;
+        return EachBlock(Blocks, Count, FBlockSize, BlockRoutine);
     });
 }
 
@@ -121,20 +132,12 @@ bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const 
 
 size_t TCryptography::EncryptBlocks(void* Blocks, size_t Count)
 {
-    auto* At = static_cast<uint8_t*>(Blocks);
-    for (size_t I = 0; I < Count; ++I)
-        if (!EncryptBlock(At + I * static_cast<size_t>(FBlockSize)))
-            return I;
-    return Count;
+    return EachBlock(Blocks, Count, FBlockSize, [this](void* Block) { return EncryptBlock(Block); });
 }
 
 size_t TCryptography::DecryptBlocks(void* Blocks, size_t Count)
 {
-    auto* At = static_cast<uint8_t*>(Blocks);
-    for (size_t I = 0; I < Count; ++I)
-        if (!DecryptBlock(At + I * static_cast<size_t>(FBlockSize)))
-            return I;
-    return Count;
+    return EachBlock(Blocks, Count, FBlockSize, [this](void* Block) { return DecryptBlock(Block); });
 }
 
 size_t TCryptography::EncryptBlocksInto(const void* Source, void* Target, size_t Count)

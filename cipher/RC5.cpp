@@ -37,34 +37,6 @@ TRC5::~TRC5() { SecureZero(FExpandedKey.data(), sizeof FExpandedKey); }
 
 void TRC5::KeySchedule() { RC5ExpandKey(KeyBuffer(), static_cast<size_t>(KeySize()), FExpandedKey); }
 
-void RC5EncryptBlock(const TRC5KeyTable& S, void* Block)
-{
-    auto* P = static_cast<uint8_t*>(Block);
-    uint32_t A = LoadLE32(P) + S[0];
-    uint32_t B = LoadLE32(P + 4) + S[1];
-    #pragma GCC unroll 16
-    for (int R = 1; R <= RC5Rounds; ++R) {
-        A = RotateLeft(A ^ B, B) + S[2 * R];
-        B = RotateLeft(B ^ A, A) + S[2 * R + 1];
-    }
-    StoreLE32(P, A);
-    StoreLE32(P + 4, B);
-}
-
-void RC5DecryptBlock(const TRC5KeyTable& S, void* Block)
-{
-    auto* P = static_cast<uint8_t*>(Block);
-    uint32_t A = LoadLE32(P);
-    uint32_t B = LoadLE32(P + 4);
-    #pragma GCC unroll 16
-    for (int R = RC5Rounds; R >= 1; --R) {
-        B = RotateRight(B - S[2 * R + 1], A) ^ A;
-        A = RotateRight(A - S[2 * R], B) ^ B;
-    }
-    StoreLE32(P, A - S[0]);
-    StoreLE32(P + 4, B - S[1]);
-}
-
 bool TRC5::EncryptBlock(void* Block)
 {
     RC5EncryptBlock(FExpandedKey, Block);
@@ -159,6 +131,17 @@ inline void DecryptLanes(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 }
 
 }  // namespace
+
+// One block is the one-lane case of the scalar kernel.
+void RC5EncryptBlock(const TRC5KeyTable& S, void* Block)
+{
+    EncryptLanes<1>(S.data(), static_cast<const uint8_t*>(Block), static_cast<uint8_t*>(Block));
+}
+
+void RC5DecryptBlock(const TRC5KeyTable& S, void* Block)
+{
+    DecryptLanes<1>(S.data(), static_cast<const uint8_t*>(Block), static_cast<uint8_t*>(Block));
+}
 
 void RC5EncryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {

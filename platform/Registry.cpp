@@ -23,20 +23,23 @@ namespace {
 constexpr const char* Header = "Windows Registry Editor Version 5.00";
 using TKeys = std::vector<TRegistryStore::TKey>;
 
-// Key paths and value names compare without regard to case, as in the registry.
-bool SameName(const std::string& A, const std::string& B)
-{
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-           });
-}
-
+// Key paths and value names compare without case, as in the registry.
 TRegistryStore::TKey* FindKey(TKeys& Keys, const std::string& Name)
 {
     for (auto& K : Keys)
-        if (SameName(K.Name, Name))
+        if (SameText(K.Name, Name))
             return &K;
     return nullptr;
+}
+
+// Replaces the value of that name, or adds it.
+void PutValue(std::vector<std::pair<std::string, TRegValue>>& Values, const std::string& Name, const TRegValue& Value)
+{
+    auto Same = std::find_if(Values.begin(), Values.end(), [&](const auto& V) { return SameText(V.first, Name); });
+    if (Same != Values.end())
+        Same->second = Value;
+    else
+        Values.emplace_back(Name, Value);
 }
 
 std::string Unquote(const std::string& S, size_t& I, bool& Ok)
@@ -191,12 +194,7 @@ std::optional<TKeys> Parse(const std::string& Text)
         TRegValue Value;
         if (!ParseData(L.substr(I + 1), Value))
             return std::nullopt;
-        auto& Values = Keys.back().Values;
-        auto Same = std::find_if(Values.begin(), Values.end(), [&](const auto& V) { return SameName(V.first, Name); });
-        if (Same != Values.end())
-            Same->second = Value;
-        else
-            Values.emplace_back(Name, Value);
+        PutValue(Keys.back().Values, Name, Value);
     }
     if (!SeenHeader && !Keys.empty())
         return std::nullopt;
@@ -458,7 +456,7 @@ bool TRegistryStore::KeyExists(const std::string& Key) const
     // A key that only has subkeys written exists too.
     const std::string Prefix = Key + "\\";
     return std::any_of(Keys.begin(), Keys.end(), [&](const TKey& K) {
-        return K.Name.size() > Prefix.size() && SameName(K.Name.substr(0, Prefix.size()), Prefix);
+        return K.Name.size() > Prefix.size() && SameText(K.Name.substr(0, Prefix.size()), Prefix);
     });
 }
 
@@ -475,7 +473,7 @@ std::optional<TRegValue> TRegistryStore::Value(const std::string& Key, const std
     TKeys Keys = Load(FPath, false);
     if (const TKey* K = FindKey(Keys, Key))
         for (const auto& [N, V] : K->Values)
-            if (SameName(N, Name))
+            if (SameText(N, Name))
                 return V;
     return std::nullopt;
 }
@@ -508,12 +506,7 @@ bool TRegistryStore::SetValue(const std::string& Key, const std::string& Name, c
 {
     return Modify([&](TKeys& Keys) {
         AddKey(Keys, Key);
-        auto& Values = FindKey(Keys, Key)->Values;
-        auto Same = std::find_if(Values.begin(), Values.end(), [&](const auto& V) { return SameName(V.first, Name); });
-        if (Same != Values.end())
-            Same->second = Value;
-        else
-            Values.emplace_back(Name, Value);
+        PutValue(FindKey(Keys, Key)->Values, Name, Value);
         return true;
     });
 }

@@ -22,13 +22,6 @@ namespace {
 
 constexpr const char* HtmClass = "htmlfile";
 
-bool SameText(const std::string& A, const std::string& B)
-{
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-           });
-}
-
 std::string Env(const char* Name, const std::string& Default)
 {
     const char* V = std::getenv(Name);

@@ -1,5 +1,8 @@
 #include "SysUtils.h"
 
+#include <algorithm>
+#include <cctype>
+
 std::string Format(const std::string& Pattern, const std::string& Arg)
 {
     const auto At = Pattern.find("%s");
@@ -55,3 +58,10 @@ int32_t StrToIntDef(const std::string& S, int32_t Default)
 }
 
 std::string IntToStr(int64_t Value) { return std::to_string(Value); }
+
+bool SameText(const std::string& A, const std::string& B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+           });
+}

@@ -70,3 +70,6 @@ std::string Format(const std::string& Pattern, const std::string& Arg);
 // hexadecimal digits after "$", "x" or "0x" are accepted; anything else gives Default.
 int32_t StrToIntDef(const std::string& S, int32_t Default);
 std::string IntToStr(int64_t Value);
+
+// Equal but for the case of ASCII letters.
+bool SameText(const std::string& A, const std::string& B);
