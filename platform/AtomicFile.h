@@ -1,0 +1,46 @@
+// TAtomicFile: a new version of a file, written beside it and put in its place whole by
+// Commit, or not at all. Serves every file the program replaces (job targets, the settings).
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+class TAtomicFile {
+public:
+    // Path names the file to create or replace; a symlink is followed to the file it names.
+    // The new data goes to a file of its own that nobody else can open by name while it is
+    // written (O_TMPFILE where the filesystem has it, else an O_EXCL|O_NOFOLLOW file beside
+    // the target), private (0600) until Commit. NewMode: the permission bits a target that
+    // does not exist yet gets, less the umask; an existing target keeps its own. Raises
+    // EFCreateError naming Path when no new file can be made there (or Path is a folder).
+    explicit TAtomicFile(const std::string& Path, mode_t NewMode = 0666);
+    // Without a Commit nothing of the new file is left (also on SIGINT, SIGTERM and SIGHUP,
+    // which end the program with their usual status after removing it).
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Where the new data is written; owned by this object.
+    int Handle() const { return FFd; }
+    // The file Commit replaces (symlinks resolved).
+    const std::string& FinalPath() const { return FFinalPath; }
+
+    // Syncs the data, gives the final mode, renames the new file over the target and syncs
+    // the folder. Raises EWriteError ("Stream write error") when the data cannot be synced,
+    // EFCreateError naming Path when it cannot be put in place; the target is then untouched.
+    void Commit();
+
+private:
+    void Link();
+    std::string FPath;       // as the caller named it, for messages
+    std::string FFinalPath;  // FDir + "/" + FName
+    std::string FName;       // the target's name in its folder
+    int FDirFd = -1;
+    int FFd = -1;
+    mode_t FNewMode;
+    int FSlot = -1;          // the cleanup slot while a temporary name exists
+    bool FCommitted = false;
+};
+
+// The process's umask, read without changing it; 077 when it cannot be read.
+mode_t CurrentUmask();
