@@ -6,6 +6,7 @@
 #include "TargetFile.h"
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,16 +38,40 @@ private:
     int FLast = 40;
 };
 
-std::unique_ptr<TStream> OpenSource(const std::string& Path, const TJobOptions& Options)
+// The job's source and what the copy needs to know of it.
+struct TSource {
+    std::unique_ptr<THandleStream> Stream;
+    // A regular file that says how long it is is copied as measured; anything else (a pipe,
+    // standard input, a device, a /proc file that says 0) is read to its end.
+    bool Measured = false;
+    int64_t Size = -1;
+    mode_t NewTargetMode = 0666;  // as cp gives a new file: the source's bits, less the umask
+};
+
+TSource OpenSource(const std::string& Path, const TJobOptions& Options)
 {
-    if (Options.StdStreams && Path == "-")
-        return std::make_unique<THandleStream>(STDIN_FILENO);
-    return std::make_unique<TFileStream>(Path, fmOpenRead);
+    TSource S;
+    const bool StdIn = Options.StdStreams && Path == "-";
+    if (StdIn)
+        S.Stream = std::make_unique<THandleStream>(STDIN_FILENO);
+    else
+        S.Stream = std::make_unique<TFileStream>(Path, fmOpenRead);
+    struct stat St {};
+    if (!StdIn && ::fstat(S.Stream->Handle(), &St) == 0 && S_ISREG(St.st_mode)) {
+        S.NewTargetMode = St.st_mode & 0777;
+        S.Size = S.Stream->Size();
+        S.Measured = S.Size > 0;
+    }
+    return S;
 }
 
-bool IsStdIn(const std::string& Path, const TJobOptions& Options) { return Options.StdStreams && Path == "-"; }
+// A measured source must not have grown while it was copied: its end would be missing.
+void CheckUnchanged(const std::string& Path, TSource& Source)
+{
+    if (Source.Measured && Source.Stream->Size() != Source.Size)
+        throw EReadError(Format("File %s changed size while it was read", Path));
+}
 
-// A pipe cannot be rewound or measured: copy whatever arrives until its end.
 void CopyToEnd(TStream& Target, TStream& Source)
 {
     std::vector<uint8_t> Buffer(TStream::CopyChunkSize);
@@ -64,23 +89,25 @@ void EncryptFile(const std::string& Source, const std::string& Target, const std
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
     Report(Progress, 10);
-    auto SourceStream = OpenSource(Source, Options);
-    TTargetFile TargetFile(Target, Options.StdStreams);
+    TSource In = OpenSource(Source, Options);
+    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode);
     Report(Progress, 20);
     auto Cipher = std::make_unique<TRC5>(Password);
     auto Encryption = std::make_unique<TEncryptionStream>(&TargetFile.Stream(), Cipher.get(), false, false);
     Report(Progress, 40);
-    if (IsStdIn(Source, Options))
-        CopyToEnd(*Encryption, *SourceStream);
-    else
-        Encryption->CopyFrom(*SourceStream, 0, TCopyProgress(Progress));
+    if (In.Measured) {
+        Encryption->CopyFrom(*In.Stream, 0, TCopyProgress(Progress));
+        CheckUnchanged(Source, In);
+    } else {
+        CopyToEnd(*Encryption, *In.Stream);
+    }
     Report(Progress, 80);
     Encryption->Finish();  // pads and writes the last block; raises when it cannot
     Encryption.reset();
     Cipher.reset();
     Report(Progress, 90);
     TargetFile.Commit();
-    SourceStream.reset();
+    In.Stream.reset();
     Report(Progress, 100);
 }
 
@@ -88,21 +115,23 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
     Report(Progress, 10);
-    auto SourceStream = OpenSource(Source, Options);
-    TTargetFile TargetFile(Target, Options.StdStreams);
+    TSource In = OpenSource(Source, Options);
+    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode);
     Report(Progress, 20);
     auto Cipher = std::make_unique<TRC5>(Password);
-    auto Decryption = std::make_unique<TDecryptionStream>(SourceStream.get(), Cipher.get(), false, false);
+    auto Decryption = std::make_unique<TDecryptionStream>(In.Stream.get(), Cipher.get(), false, false);
     Report(Progress, 40);
-    if (IsStdIn(Source, Options))
-        CopyToEnd(TargetFile.Stream(), *Decryption);
-    else
+    if (In.Measured) {
         TargetFile.Stream().CopyFrom(*Decryption, 0, TCopyProgress(Progress));
+        CheckUnchanged(Source, In);
+    } else {
+        CopyToEnd(TargetFile.Stream(), *Decryption);
+    }
     Report(Progress, 80);
     Decryption.reset();
     Cipher.reset();
     Report(Progress, 90);
     TargetFile.Commit();
-    SourceStream.reset();
+    In.Stream.reset();
     Report(Progress, 100);
 }

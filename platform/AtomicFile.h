@@ -35,6 +35,7 @@ private:
     std::string FPath;       // as the caller named it, for messages
     std::string FFinalPath;  // FDir + "/" + FName
     std::string FName;       // the target's name in its folder
+    std::string FTempName;   // the new file's name beside it, once it has one
     int FDirFd = -1;
     int FFd = -1;
     mode_t FNewMode;

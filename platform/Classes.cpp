@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <poll.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,18 +57,35 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& O
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A descriptor someone made non-blocking: wait until it can move bytes instead of failing.
+void WaitFor(int Handle, short Events)
+{
+    pollfd P{Handle, Events, 0};
+    while (::poll(&P, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
 int32_t THandleStream::Read(void* Buffer, int32_t Count)
 {
-    // Pipes and terminals deliver in pieces: keep reading until Count or the end of data.
+    // Pipes and terminals deliver in pieces: keep reading until Count or the end of data. An
+    // error is never taken for the end: that would pass a truncated source off as whole.
     auto* At = static_cast<uint8_t*>(Buffer);
     int32_t Done = 0;
     while (Done < Count) {
         const ssize_t N = ::read(FHandle, At + Done, static_cast<size_t>(Count - Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
+        if (N > 0) {
+            Done += static_cast<int32_t>(N);
+        } else if (N == 0) {
             break;
-        Done += static_cast<int32_t>(N);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            WaitFor(FHandle, POLLIN);
+        } else if (errno != EINTR) {
+            throw EReadError(Msg::ReadError);
+        }
     }
     return Done;
 }
@@ -78,11 +96,13 @@ int32_t THandleStream::Write(const void* Buffer, int32_t Count)
     int32_t Done = 0;
     while (Done < Count) {
         const ssize_t N = ::write(FHandle, At + Done, static_cast<size_t>(Count - Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
-            break;
-        Done += static_cast<int32_t>(N);
+        if (N > 0) {
+            Done += static_cast<int32_t>(N);
+        } else if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitFor(FHandle, POLLOUT);
+        } else if (N == 0 || errno != EINTR) {
+            break;  // the short count becomes "Stream write error"
+        }
     }
     return Done;
 }

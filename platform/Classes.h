@@ -40,6 +40,7 @@ public:
 class THandleStream : public TStream {
 public:
     explicit THandleStream(int Handle) : FHandle(Handle) {}
+    // Reads until Count or the end of data; a read error raises EReadError.
     int32_t Read(void* Buffer, int32_t Count) override;
     int32_t Write(const void* Buffer, int32_t Count) override;
     int64_t Seek(int64_t Offset, int Origin) override;
