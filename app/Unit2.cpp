@@ -65,6 +65,15 @@ void TForm2::Load()
     // A view for this one load: a view that has written (it creates the key) holds the store's
     // lock until it goes.
     const TRegIniFile Settings(SettingsKey);
+    try {
+        Settings.CheckRead();
+    } catch (...) {
+        // A store that cannot be read shows the defaults; the error still reaches the user.
+        ComboBox1->setCurrentIndex(0);
+        CheckBox2->setChecked(false);  // first: unchecking it checks the other
+        CheckBox1->setChecked(false);
+        throw;
+    }
     ComboBox1->setCurrentIndex(Settings.ReadInteger(SettingsSection, "Encryption", 0));  // out of range: none
     CheckBox1->setChecked(Settings.ReadBool(SettingsSection, "Compress", false));
     CheckBox2->setChecked(Settings.ReadBool(SettingsSection, "All", false));
@@ -78,6 +87,9 @@ void TForm2::Button1Click()
     Settings.WriteBool(SettingsSection, "Compress", CheckBox1->isChecked());
     Settings.WriteBool(SettingsSection, "All", CheckBox2->isChecked());
     hide();
+    // Saved over a file that could not be read: the user learns where it was kept.
+    if (!Settings.AsideNotice().empty())
+        ShowErrorBox(QString::fromStdString(Settings.AsideNotice()));
 }
 
 void TForm2::CheckBox2Click()

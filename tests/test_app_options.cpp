@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <functional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -254,4 +256,75 @@ TEST_F(OptionsDialog, TabGoesThroughTheSwitchesTheButtonAndTheList)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), Next) << Next->objectName().toStdString();
     }
+}
+
+TEST_F(OptionsDialog, AStoreThatCannotBeReadShowsTheDefaultsAndTheErrorAndIsNeverReplaced)
+{
+    struct TRow {
+        const char* What;
+        std::function<void(const std::string&)> Make;
+        QString Box;
+    };
+    const TRow Rows[] = {
+        {"a folder", [](const std::string& P) { fs::create_directory(P); }, "Stream read error."},
+        // Reading /proc/self/mem from its start fails with EIO.
+        {"an I/O error", [](const std::string& P) { fs::create_symlink("/proc/self/mem", P); }, "Stream read error."},
+        {"a symlink loop", [](const std::string& P) { fs::create_symlink("registry.reg", P); },
+         "Cannot open file " + Path("config/veltrane/registry.reg") + "."},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.What);
+        Restart("");
+        fs::create_directories(Dir / "config" / "veltrane");
+        Row.Make(StorePath());
+        const auto Kind = fs::symlink_status(StorePath()).type();
+        // Whatever the dialog held, a failed load leaves the defaults.
+        Form2->ComboBox1->setCurrentIndex(3);
+        Form2->CheckBox2->setChecked(true);
+        Load();
+        EXPECT_EQ(Shown(), "item 0, -, -");
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(Boxes[0].Text, Row.Box);
+
+        Boxes.clear();
+        Click("SpeedButton5");
+        Form2->ComboBox1->setCurrentIndex(2);
+        Click(Form2, "Button1");
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "Failed to create key Options.");
+        EXPECT_TRUE(Form2->isVisible());
+        EXPECT_EQ(fs::symlink_status(StorePath()).type(), Kind) << "left as it was";
+    }
+}
+
+TEST_F(OptionsDialog, AFileThatCannotBeParsedIsKeptAsideWhenSavingAndTheUserIsTold)
+{
+    const std::string Body = std::string(Options) + "\"Encryption\"=\"2\"\n\"All\"=\"1\"\nno registry line\n";
+    WriteStore(Body);
+    const std::string Before = StoreText();
+    const std::string Why = "Cannot read the settings in " + StorePath() + ", line 6: not a key, a value or a comment";
+    Load();
+    EXPECT_EQ(Shown(), "item 0, -, -");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes[0].Text, QString::fromStdString(Why + "."));
+    EXPECT_EQ(StoreText(), Before) << "reading leaves it in place";
+
+    Boxes.clear();
+    Click("SpeedButton5");
+    Form2->ComboBox1->setCurrentIndex(1);
+    Click(Form2, "Button1");
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(Stored(), "Encryption=1 Compress=0 All=0");
+    std::vector<fs::path> Aside;
+    for (const auto& E : fs::directory_iterator(Dir / "config" / "veltrane"))
+        if (E.path().filename().string().rfind("registry.reg.unreadable-", 0) == 0)
+            Aside.push_back(E.path());
+    ASSERT_EQ(Aside.size(), 1u);
+    const auto Kept = ReadFile(Aside[0].string());
+    EXPECT_EQ(std::string(Kept.begin(), Kept.end()), Before);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes[0].Text, QString::fromStdString(Why + "; it was kept as " + Aside[0].string() + "."));
 }

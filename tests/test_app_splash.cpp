@@ -128,6 +128,21 @@ TEST_F(SplashScreen, AnErrorFromTheLoadReachesTheErrorBoxAndStartUpGoesOn)
     EXPECT_FALSE(SplashExists());
 }
 
+TEST_F(SplashScreen, AStoreThatCannotBeParsedGivesTheDefaultsAndTheErrorBox)
+{
+    WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"2\"\n[unclosed\n");
+    const TStartUp Seen = StartUp(200);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes[0].Text, Path("config/veltrane/registry.reg").prepend("Cannot read the settings in ") +
+                                 ", line 5: a key name without its closing bracket.");
+    EXPECT_FALSE(Seen.MainWindowDuringSplash);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(SplashExists());
+    Click("SpeedButton5");
+    EXPECT_EQ(OptionsShown(), "IDEA Encryption, -, -");
+}
+
 TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
 {
     WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"1\"\n");
