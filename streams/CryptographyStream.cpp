@@ -146,8 +146,11 @@ int32_t TDecryptionStream::Read(void* Buffer, int32_t Count)
             continue;
         }
         if (FBlockCount == 0) {
-            if (Stream().Read(FBlock.data(), BlockSize()) < BlockSize())
+            const int32_t R = Stream().Read(FBlock.data(), BlockSize());
+            if (R < BlockSize()) {
+                GiveBack(R);
                 break;
+            }
             if (!Cryptography().DecryptBlock(FBlock.data()))
                 break;
             FBlockPos = 0;
@@ -166,7 +169,7 @@ int32_t TDecryptionStream::Read(void* Buffer, int32_t Count)
 
 // Reads Blocks whole blocks straight into the caller's buffer with one read and decrypts them
 // there. Returns the bytes delivered; fewer than asked when the stream beneath came up short
-// (its trailing fragment is consumed, as block-by-block reads consume it) or a block was
+// (a trailing fragment is given back, as block-by-block reads give it back) or a block was
 // rejected (that block is consumed; what followed it is given back to the stream beneath).
 int32_t TDecryptionStream::ReadRun(uint8_t* At, int32_t Blocks)
 {
@@ -174,22 +177,32 @@ int32_t TDecryptionStream::ReadRun(uint8_t* At, int32_t Blocks)
     const int32_t R = std::clamp(Stream().Read(At, Want), 0, Want);
     const size_t Whole = static_cast<size_t>(R / BlockSize());
     const size_t Done = Cryptography().DecryptBlocks(At, Whole);
-    if (Done < Whole) {
-        const int64_t Unread = R - static_cast<int64_t>(Done + 1) * BlockSize();
-        if (Unread > 0)
-            Stream().Seek(-Unread, soCurrent);
-    }
+    const size_t Consumed = Done < Whole ? Done + 1 : Whole;
+    GiveBack(R - static_cast<int32_t>(Consumed) * BlockSize());
     return static_cast<int32_t>(Done) * BlockSize();
 }
 
+// Bytes read beneath that are no part of the decrypted data (a trailing fragment of less than
+// a block) go back, so that positions stay those of the data Read hands out. A stream that
+// cannot seek back has no positions to keep.
+void TDecryptionStream::GiveBack(int32_t Bytes)
+{
+    if (Bytes > 0)
+        Stream().Seek(-Bytes, soCurrent);
+}
+
+// A refused seek (a target before the start, or one the stream beneath refuses) returns -1
+// and leaves the loaded block and the stream beneath as they were.
 int64_t TDecryptionStream::PositionAt(int64_t Target)
 {
+    if (Target < 0)
+        return -1;
     const int64_t R = Target % BlockSize();
     int64_t P = Stream().Seek(Target - R, soBeginning);
+    if (P < 0)
+        return -1;
     FBlockCount = 0;
     FBlockPos = 0;
-    if (P < 0)
-        return P;
     // Skip into the block by reading through the filter, which loads and decrypts it.
     for (int64_t I = 0; I < R; ++I) {
         uint8_t Byte;
@@ -200,6 +213,19 @@ int64_t TDecryptionStream::PositionAt(int64_t Target)
     return P;
 }
 
+namespace {
+
+// Base + Offset; -1 when the stream beneath gave no Base or the sum does not fit.
+int64_t TargetOf(int64_t Base, int64_t Offset)
+{
+    int64_t Target;
+    if (Base < 0 || __builtin_add_overflow(Base, Offset, &Target))
+        return -1;
+    return Target;
+}
+
+}  // namespace
+
 int64_t TDecryptionStream::Seek(int64_t Offset, int Origin)
 {
     switch (Origin) {
@@ -208,11 +234,19 @@ int64_t TDecryptionStream::Seek(int64_t Offset, int Origin)
     case soCurrent: {
         // The stream beneath stands at the end of the loaded block; the bytes not yet handed
         // out lie before it.
-        const int64_t Current = Stream().Seek(0, soCurrent) - FBlockCount;
-        return Offset == 0 ? Current : PositionAt(Current + Offset);
+        const int64_t Beneath = Stream().Seek(0, soCurrent);
+        if (Beneath < 0)
+            return -1;
+        const int64_t Current = Beneath - FBlockCount;
+        return Offset == 0 ? Current : PositionAt(TargetOf(Current, Offset));
     }
-    case soEnd:
-        return PositionAt(Offset + Stream().Seek(0, soEnd));
+    case soEnd: {
+        const int64_t Here = Stream().Seek(0, soCurrent);
+        const int64_t P = PositionAt(TargetOf(Stream().Seek(0, soEnd), Offset));
+        if (P < 0 && Here >= 0)
+            Stream().Seek(Here, soBeginning);  // the loaded block still belongs there
+        return P;
+    }
     default:
         throw Exception("Invalid seek origin");
     }

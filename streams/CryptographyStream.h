@@ -69,5 +69,6 @@ public:
 private:
     int64_t PositionAt(int64_t Target);
     int32_t ReadRun(uint8_t* At, int32_t Blocks);
+    void GiveBack(int32_t Bytes);
     int32_t FBlockPos = 0;  // next decrypted byte of FBlock to hand out
 };

@@ -136,6 +136,82 @@ TEST(TDecryptionStream, ATrailingFragmentIsNeverDecrypted)
     EXPECT_EQ(Out.Data(), Sequence(8));
 }
 
+TEST(TDecryptionStream, PositionsFollowWhatReadHandsOut)
+{
+    // 'S': Seek(Arg, Origin) returns Expected; 'R': Read(Arg) delivers Expected bytes, which
+    // must be the plaintext from the position reached so far; 'P': Position(); 'Z': Size().
+    struct Step {
+        char Op;
+        int64_t Arg;
+        int Origin;
+        int64_t Expected;
+    };
+    struct Case {
+        const char* Name;
+        size_t Beneath;  // bytes beneath: whole blocks, then a fragment of Beneath % 8
+        std::vector<Step> Steps;
+    };
+    const Case Cases[] = {
+        {"to the end over a fragment", 74, {{'S', 74, 0, 72}, {'P', 0, 0, 72}, {'S', -10, 1, 62}, {'R', 1, 0, 1}, {'P', 0, 0, 63}}},
+        {"into the fragment from the end", 74, {{'S', -1, 2, 72}, {'P', 0, 0, 72}, {'R', 4, 0, 0}, {'S', -2, 1, 70}, {'R', 4, 0, 2}}},
+        {"a bulk read over a fragment", 198, {{'R', 1000, 0, 192}, {'P', 0, 0, 192}, {'S', -8, 1, 184}, {'R', 8, 0, 8}}},
+        {"a bulk read after a partly read block", 198, {{'R', 3, 0, 3}, {'R', 1000, 0, 189}, {'P', 0, 0, 192}, {'R', 1000, 0, 0}, {'P', 0, 0, 192}}},
+        {"block reads over a fragment", 13, {{'R', 5, 0, 5}, {'R', 5, 0, 3}, {'P', 0, 0, 8}, {'R', 5, 0, 0}, {'P', 0, 0, 8}, {'S', -1, 1, 7}, {'R', 1, 0, 1}}},
+        {"size over a fragment", 74, {{'R', 3, 0, 3}, {'Z', 0, 0, 72}, {'P', 0, 0, 3}, {'R', 1, 0, 1}}},
+        {"only a fragment", 5, {{'Z', 0, 0, 0}, {'R', 10, 0, 0}, {'P', 0, 0, 0}}},
+        {"a block before the start", 24, {{'R', 3, 0, 3}, {'S', -11, 1, -1}, {'P', 0, 0, 3}, {'R', 1, 0, 1}}},
+        {"a byte before the start", 24, {{'S', 5, 0, 5}, {'S', -6, 1, -1}, {'P', 0, 0, 5}, {'R', 1, 0, 1}, {'S', -1, 0, -1}, {'S', -7, 0, -1}, {'R', 1, 0, 1}}},
+        {"before the start from the end", 24, {{'R', 3, 0, 3}, {'S', -25, 2, -1}, {'P', 0, 0, 3}, {'R', 1, 0, 1}, {'S', -24, 2, 0}}},
+        {"beyond the end", 24, {{'S', 100, 0, 96}, {'P', 0, 0, 96}, {'R', 1, 0, 0}, {'S', 0, 0, 0}, {'R', 1, 0, 1}}},
+    };
+    // A failed assertion ends its case only.
+    auto Run = [](const Case& C) {
+        const size_t Whole = C.Beneath / 8 * 8;
+        const auto Plain = Sequence(Whole);
+        auto Encrypted = EncryptedWith("pw", Plain);
+        Encrypted.resize(C.Beneath, 0xA5);
+        TFailingStream Source(Encrypted);
+        TRC5 Cipher("pw");
+        TDecryptionStream S(&Source, &Cipher, false, false);
+        int64_t Position = 0;
+        for (size_t I = 0; I < C.Steps.size(); ++I) {
+            const Step& St = C.Steps[I];
+            SCOPED_TRACE(I);
+            switch (St.Op) {
+            case 'S': {
+                const int64_t R = S.Seek(St.Arg, St.Origin);
+                EXPECT_EQ(R, St.Expected);
+                if (R >= 0)
+                    Position = R;
+                break;
+            }
+            case 'R': {
+                std::vector<uint8_t> Buf(static_cast<size_t>(St.Arg));
+                const int32_t N = S.Read(Buf.data(), static_cast<int32_t>(St.Arg));
+                ASSERT_EQ(N, St.Expected);
+                if (N > 0) {
+                    ASSERT_LE(Position + N, static_cast<int64_t>(Whole));
+                }
+                EXPECT_TRUE(std::equal(Buf.begin(), Buf.begin() + N, Plain.begin() + Position));
+                Position += N;
+                break;
+            }
+            case 'P': {
+                const size_t Reads = Source.ReadCalls.size();
+                EXPECT_EQ(S.Position(), St.Expected);
+                EXPECT_EQ(Source.ReadCalls.size(), Reads) << "the position query reads nothing";
+                break;
+            }
+            case 'Z': EXPECT_EQ(S.Size(), St.Expected); break;
+            }
+        }
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Run(C);
+    }
+}
+
 using TDecryptionFileTest = TempDirTest;
 
 TEST_F(TDecryptionFileTest, SeekBeyondTheEndOfAFileStream)
@@ -395,8 +471,12 @@ public:
         int32_t Result = 0;
         while (Count > 0) {
             if (FCount == 0) {
-                if (FStream.Read(FBlock, 8) < 8)
+                const int32_t R = FStream.Read(FBlock, 8);
+                if (R < 8) {
+                    if (R > 0)
+                        FStream.Seek(-R, soCurrent);  // a trailing fragment is no part of the data
                     break;
+                }
                 if (!FCipher.DecryptBlock(FBlock))
                     break;
                 FPos = 0;
