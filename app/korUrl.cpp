@@ -50,12 +50,6 @@ void TkorUrl::LaunchUrl()
         return;
     if (ReadRegDefault(THKey::ClassesRoot, C + "\\shell\\open\\command", C) != ERROR_SUCCESS)
         return;
-    auto P = C.find("\"%1\"");
-    if (P == std::string::npos)
-        P = C.find("%1");
-    if (P != std::string::npos)
-        C.resize(P);
-    C += " " + Url;
-    if (WinExec(C, ShowCmd) < 32)
+    if (WinExec(CommandWithUrl(C, Url), ShowCmd) < 32)
         throw Exception("Couldn't launch default browser");
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -99,8 +100,13 @@ std::string DefaultHtmlDesktopFile()
     return {};
 }
 
-// Exec= of a desktop entry split into its arguments, field codes for a URL as "%1".
-std::vector<std::string> ExecArguments(const std::string& Exec)
+// One argument of an Exec line after its field codes: the text around each URL field code
+// (%u %U %f %F), so one code gives two parts and a lone code two empty ones.
+using TExecParts = std::vector<std::string>;
+
+// Exec= of a desktop entry split into its arguments. Inside double quotes a backslash escapes
+// only '"', '`', '$' and '\'; any other backslash, and every one outside quotes, is plain.
+std::vector<TExecParts> ParseExec(const std::string& Exec, const TDesktopEntry& Entry)
 {
     std::vector<std::string> Args;
     std::string Current;
@@ -108,7 +114,7 @@ std::vector<std::string> ExecArguments(const std::string& Exec)
     for (size_t I = 0; I < Exec.size(); ++I) {
         const char C = Exec[I];
         if (Quoted) {
-            if (C == '\\' && I + 1 < Exec.size())
+            if (C == '\\' && I + 1 < Exec.size() && std::strchr("\"`$\\", Exec[I + 1]))
                 Current.push_back(Exec[++I]);
             else if (C == '"')
                 Quoted = false;
@@ -129,32 +135,60 @@ std::vector<std::string> ExecArguments(const std::string& Exec)
     if (InArg)
         Args.push_back(Current);
 
-    std::vector<std::string> Out;
+    std::vector<TExecParts> Out;
     for (const auto& A : Args) {
-        std::string R;
+        if (A == "%i") {  // two arguments, or none without an icon
+            if (!Entry.Icon.empty()) {
+                Out.push_back({"--icon"});
+                Out.push_back({Entry.Icon});
+            }
+            continue;
+        }
+        TExecParts Parts{""};
         bool Dropped = false;
         for (size_t I = 0; I < A.size(); ++I) {
             if (A[I] != '%' || I + 1 >= A.size()) {
-                R.push_back(A[I]);
+                Parts.back().push_back(A[I]);
                 continue;
             }
             const char Code = A[++I];
             if (Code == '%')
-                R.push_back('%');
+                Parts.back().push_back('%');
             else if (std::strchr("uUfF", Code))
-                R += "%1";
+                Parts.emplace_back();
+            else if (Code == 'c')
+                Parts.back() += Entry.Name;
+            else if (Code == 'k')
+                Parts.back() += Entry.Location;
             else
-                Dropped = true;  // %i, %c, %k and the deprecated codes carry nothing here
+                Dropped = true;  // the deprecated codes, and %i within an argument, carry nothing
         }
-        if (!R.empty() || !Dropped)
-            Out.push_back(R);
+        if (Parts.size() > 1 || !Parts[0].empty() || !Dropped)
+            Out.push_back(std::move(Parts));
     }
     return Out;
 }
 
+std::string Joined(const TExecParts& Parts, const std::string& Url)
+{
+    std::string Out = Parts[0];
+    for (size_t I = 1; I < Parts.size(); ++I)
+        Out += Url + Parts[I];
+    return Out;
+}
+
+// The program name's rules: quotes group, nothing escapes; it cannot hold a '"'.
+std::string QuoteProgram(const std::string& P)
+{
+    if (!P.empty() && P.find_first_of(" \t") == std::string::npos)
+        return P;
+    return "\"" + P + "\"";
+}
+
+// The arguments' rules: backslashes are plain except before a '"'.
 std::string QuoteArgument(const std::string& A)
 {
-    if (!A.empty() && A.find_first_of(" \t\"") == std::string::npos && A != "%1")
+    if (!A.empty() && A.find_first_of(" \t\"") == std::string::npos)
         return A;
     std::string Out = "\"";
     size_t Backslashes = 0;
@@ -162,16 +196,18 @@ std::string QuoteArgument(const std::string& A)
         if (C == '\\') {
             ++Backslashes;
         } else if (C == '"') {
-            Out.append(Backslashes * 2 + 1, '\\');
-            Out.push_back('"');
+            Out.append(Backslashes + 1, '\\');  // doubles those already out, escapes the quote
             Backslashes = 0;
-            continue;
         } else {
             Backslashes = 0;
         }
         Out.push_back(C);
     }
     Out.append(Backslashes, '\\');
+    // A quoted argument never ends in %1" (after an escaped quote that would read as the
+    // quoted placeholder): the quotes close before the 1.
+    if (A.ends_with("%1"))
+        return Out.substr(0, Out.size() - 1) + "\"1";
     return Out + "\"";
 }
 
@@ -193,19 +229,82 @@ void Snapshot(TRegKey& Key, const std::string& Name, const std::string& Default)
 
 }  // namespace
 
+std::vector<std::string> ExecArguments(const std::string& Exec, const std::string& Url, const TDesktopEntry& Entry)
+{
+    std::vector<std::string> Argv;
+    bool HasUrl = false;
+    for (const auto& Parts : ParseExec(Exec, Entry)) {
+        HasUrl = HasUrl || Parts.size() > 1;
+        Argv.push_back(Joined(Parts, Url));
+    }
+    if (!HasUrl && !Argv.empty())
+        Argv.push_back(Url);
+    return Argv;
+}
+
+std::optional<std::string> QuoteCommandLine(const std::vector<std::string>& Argv)
+{
+    if (Argv.empty())
+        return std::string();
+    std::string Line;
+    const std::string& Program = Argv[0];
+    if (Program.find('"') == std::string::npos) {
+        Line = QuoteProgram(Program);
+    } else {
+        // Through env (found on PATH) the name takes the argument rules; env reads one with '=' as a variable.
+        if (Program.find('=') != std::string::npos)
+            return std::nullopt;
+        Line = "env -- " + QuoteArgument(Program);
+    }
+    for (size_t I = 1; I < Argv.size(); ++I)
+        Line += " " + QuoteArgument(Argv[I]);
+    return Line;
+}
+
+std::string DesktopExecCommand(const std::string& Exec, const TDesktopEntry& Entry)
+{
+    const auto Args = ParseExec(Exec, Entry);
+    // The address can only follow everything else, as an argument of its own.
+    size_t Prefix = Args.size();
+    for (size_t I = 0; I < Args.size(); ++I)
+        if (Args[I].size() > 1) {
+            if (I == 0 || I + 1 != Args.size() || Args[I] != TExecParts{"", ""})
+                return {};
+            Prefix = I;
+            break;
+        }
+    if (Prefix == 0)
+        return {};
+    std::vector<std::string> Argv;
+    for (size_t I = 0; I < Prefix; ++I)
+        Argv.push_back(Args[I][0]);
+    const auto Line = QuoteCommandLine(Argv);
+    return Line ? *Line + " \"%1\"" : std::string();
+}
+
+std::string CommandWithUrl(std::string Command, const std::string& Url)
+{
+    auto P = Command.find("\"%1\"");
+    if (P == std::string::npos)
+        P = Command.find("%1");
+    if (P != std::string::npos)
+        Command.resize(P);
+    return Command + " " + Url;
+}
+
 std::string DesktopBrowserCommand()
 {
     if (const auto Desktop = DefaultHtmlDesktopFile(); !Desktop.empty()) {
-        const auto Args = ExecArguments(IniValue(Desktop, "Desktop Entry", "Exec"));
-        if (!Args.empty()) {
-            std::string Command;
-            for (const auto& A : Args)
-                Command += (Command.empty() ? "" : " ") + QuoteArgument(A);
+        const TDesktopEntry Entry{IniValue(Desktop, "Desktop Entry", "Icon"), IniValue(Desktop, "Desktop Entry", "Name"),
+                                  Desktop};
+        const auto Command = DesktopExecCommand(IniValue(Desktop, "Desktop Entry", "Exec"), Entry);
+        if (!Command.empty())
             return Command;
-        }
     }
+    // xdg-open runs what the desktop entry says, however its Exec line is made.
     if (const auto Open = FindInPath("xdg-open"); !Open.empty())
-        return QuoteArgument(Open) + " \"%1\"";
+        if (const auto Line = QuoteCommandLine({Open}))
+            return *Line + " \"%1\"";
     return {};
 }
 

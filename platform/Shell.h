@@ -5,6 +5,7 @@
 #include "Registry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,28 @@ long RegQueryValueEx(const TRegKey& Key, const std::string& Name, uint32_t& Type
 // The desktop's command for opening a web page, with "%1" standing for the address; empty
 // when the desktop names none.
 std::string DesktopBrowserCommand();
+
+// What the field codes %i, %c and %k of an Exec line stand for.
+struct TDesktopEntry {
+    std::string Icon, Name, Location;
+};
+
+// The argument list a desktop entry's Exec line runs to open Url: its quoting undone, its field
+// codes expanded; Url is appended when the line has no URL field code.
+std::vector<std::string> ExecArguments(const std::string& Exec, const std::string& Url, const TDesktopEntry& Entry = {});
+
+// The command line of Exec with "%1" standing for the address, such that CommandWithUrl and
+// SplitCommandLine give ExecArguments (after "env --" where QuoteCommandLine needs it); empty
+// when that form cannot carry it (the address within an argument or before another one).
+std::string DesktopExecCommand(const std::string& Exec, const TDesktopEntry& Entry = {});
+
+// The command line that SplitCommandLine splits into Argv. A program name holding '"' is
+// started as "env -- NAME ..."; none when such a name also holds '='.
+std::optional<std::string> QuoteCommandLine(const std::vector<std::string>& Argv);
+
+// An open command with Url in place of its placeholder: cut before the first quoted "%1", or
+// else the first bare %1, then a blank and Url.
+std::string CommandWithUrl(std::string Command, const std::string& Url);
 
 // Splits a command line as the Windows C runtime does.
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine);

@@ -32,6 +32,85 @@ TEST(SplitCommandLine, FollowsTheWindowsRules)
         EXPECT_EQ(SplitCommandLine(Line), Expected) << Line;
 }
 
+// What a desktop entry's Exec line runs, and what reaches the program after the open command
+// made of it has been cut at its placeholder, given the address and split again.
+TEST(DesktopExecCommand, TheEntrysArgumentsReachTheProgramUnchanged)
+{
+    using V = std::vector<std::string>;
+    const std::string Url = "https://veltrane.example/p?q=1&r=%41";
+    const TDesktopEntry Entry{"web-icon", "Web Browser", "/usr/share/applications/web.desktop"};
+    enum TWay { Direct, ThroughEnv, Refused };
+    struct TRow {
+        const char* Exec;
+        V Argv;  // what the desktop runs for Url
+        TWay Way;
+    };
+    const TRow Rows[] = {
+        {R"(/opt/printargs "--title=a\\\"b c" --second %u)", V{"/opt/printargs", R"(--title=a\"b c)", "--second", Url}, Direct},
+        {R"("/opt/my web/browser" --new-window %U %i)", V{"/opt/my web/browser", "--new-window", Url, "--icon", "web-icon"}, Refused},
+        {R"("/opt/my web/browser" --new-window %U)", V{"/opt/my web/browser", "--new-window", Url}, Direct},
+        // Inside quotes a backslash escapes only " ` $ and itself.
+        {R"(prog "a\b\\c\$d\`e" %u)", V{"prog", R"(a\b\c$d`e)", Url}, Direct},
+        {R"(prog "a b\\\\" "a\\\\\"b" x\\y %f)", V{"prog", R"(a b\\)", R"(a\\"b)", R"(x\\y)", Url}, Direct},
+        // The program name's own rules: backslashes are plain even before the closing quote.
+        {R"("/opt/my dir/prog\\" %u)", V{R"(/opt/my dir/prog\)", Url}, Direct},
+        {R"(/opt/dir\ %u)", V{R"(/opt/dir\)", Url}, Direct},
+        {R"("/opt/we\"ird dir/prog" --x %u)", V{R"(/opt/we"ird dir/prog)", "--x", Url}, ThroughEnv},
+        {R"("-n\"x" %u)", V{R"(-n"x)", Url}, ThroughEnv},
+        {R"("/opt/a=\"b/prog" %u)", V{R"(/opt/a="b/prog)", Url}, Refused},
+        // Literal percent signs, and a literal %1 that is not the placeholder.
+        {R"(prog --fmt=%%1 100%% %%1 "a\"%%1" "%%1 x" %u)", V{"prog", "--fmt=%1", "100%", "%1", R"(a"%1)", "%1 x", Url}, Direct},
+        {R"(prog "" %F)", V{"prog", "", Url}, Direct},
+        {R"(prog %i %c %k %u)", V{"prog", "--icon", "web-icon", "Web Browser", Entry.Location, Url}, Direct},
+        {R"(prog %d%D -x%n %m %u)", V{"prog", "-x", Url}, Direct},
+        // No field code: the address goes last.
+        {R"(prog --new)", V{"prog", "--new", Url}, Direct},
+        {R"(prog %%1)", V{"prog", "%1", Url}, Direct},
+        // The address within an argument or before another one: the command cannot say that.
+        {R"(prog --url=%u)", V{"prog", "--url=" + Url}, Refused},
+        {R"(prog %u --tail)", V{"prog", Url, "--tail"}, Refused},
+        {R"(prog %u %u)", V{"prog", Url, Url}, Refused},
+        {R"(%u)", V{Url}, Refused},
+        {"", V{}, Refused},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Exec);
+        EXPECT_EQ(ExecArguments(Row.Exec, Url, Entry), Row.Argv);
+        const std::string Command = DesktopExecCommand(Row.Exec, Entry);
+        if (Row.Way == Refused) {
+            EXPECT_EQ(Command, "");
+            continue;
+        }
+        V Expected = Row.Argv;
+        if (Row.Way == ThroughEnv)
+            Expected.insert(Expected.begin(), {"env", "--"});
+        EXPECT_EQ(SplitCommandLine(CommandWithUrl(Command, Url)), Expected) << Command;
+    }
+}
+
+TEST(QuoteCommandLine, SplitsBackIntoTheSameArguments)
+{
+    using V = std::vector<std::string>;
+    const V Rows[] = {
+        V{},
+        V{""},
+        V{"prog", "", " ", "\t", "a b"},
+        V{R"(C:\Program Files\b\)", R"(x\)", R"(x\\ y\)", R"(\"")", R"(a\\\"b c)", R"(")"},
+        V{R"(/we"ird\)", "-x"},
+        V{"%1", "a\"%1", "\"%1\"", "%1 \\"},
+    };
+    for (const V& Argv : Rows) {
+        const auto Line = QuoteCommandLine(Argv);
+        ASSERT_TRUE(Line.has_value());
+        V Expected = Argv;
+        if (!Argv.empty() && Argv[0].find('"') != std::string::npos)
+            Expected.insert(Expected.begin(), {"env", "--"});
+        EXPECT_EQ(SplitCommandLine(*Line), Expected) << *Line;
+        EXPECT_EQ(Line->find("\"%1\""), std::string::npos) << *Line << ": only the placeholder is a quoted %1";
+    }
+    EXPECT_FALSE(QuoteCommandLine({"/opt/a=\"b", "x"}).has_value()) << "env would take it for a variable";
+}
+
 namespace {
 
 class ShellTest : public TempDirTest {
@@ -154,4 +233,45 @@ TEST_F(ShellTest, WinExecRunsTheProgramItselfWithPlainArguments)
     EXPECT_LT(WinExec("\"" + PathOf("nothing-here") + "\" x", 10), 32u);
     EXPECT_LT(WinExec(PathOf("plain.txt"), 10), 32u);
     EXPECT_LT(WinExec("", 10), 32u);
+}
+
+// The desktop entry's program, started through the whole chain, sees exactly its Exec line's
+// arguments and the address.
+TEST_F(ShellTest, TheDefaultBrowsersEntryRunsWithItsOwnArguments)
+{
+    Env.Set("PATH", "/usr/bin:/bin");
+    Env.Set("RECORD", PathOf("args.txt"));
+    const std::string Recorder = "printf '%s\\n' \"$0\" \"$@\" > \"$RECORD\"\ntouch \"$RECORD.done\"\n";
+    fs::create_directories(Dir / "we\"ird dir");
+    Script("printargs", Recorder);
+    Script("we\"ird dir/prog\\", Recorder);
+    WriteFile(PathOf("config/mimeapps.list"), Bytes("[Default Applications]\ntext/html=web.desktop\n"));
+    const std::string Url = "https://veltrane.example/";
+    struct TRow {
+        std::string Exec;
+        std::string Recorded;
+    };
+    const TRow Rows[] = {
+        {PathOf("printargs") + R"( "--title=a\\\"b c" --second %u)",
+         PathOf("printargs") + "\n--title=a\\\"b c\n--second\n" + Url + "\n"},
+        {R"(")" + Dir.string() + R"(/we\"ird dir/prog\\" "x\\\\" %U)",
+         PathOf("we\"ird dir/prog\\") + "\nx\\\\\n" + Url + "\n"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Exec);
+        WriteFile(PathOf("data/applications/web.desktop"), Bytes("[Desktop Entry]\nName=Web\nExec=" + Row.Exec + "\n"));
+        const std::string Command = DesktopBrowserCommand();
+        ASSERT_NE(Command, "");
+        fs::remove(PathOf("args.txt.done"));
+        EXPECT_EQ(WinExec(CommandWithUrl(Command, Url), 10), 33u) << Command;
+        EXPECT_EQ(WaitForFile(PathOf("args.txt")), Row.Recorded) << Command;
+    }
+
+    // An entry the command cannot carry is opened through xdg-open, which reads the entry itself.
+    WriteFile(PathOf("data/applications/web.desktop"), Bytes("[Desktop Entry]\nExec=printargs --url=%u\n"));
+    EXPECT_EQ(DesktopBrowserCommand(), "") << "no xdg-open on PATH";
+    fs::create_directories(Dir / "bin dir");
+    Script("bin dir/xdg-open", "exit 0\n");
+    Env.Set("PATH", PathOf("bin dir"));
+    EXPECT_EQ(DesktopBrowserCommand(), "\"" + PathOf("bin dir/xdg-open") + "\" \"%1\"");
 }
