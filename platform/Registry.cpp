@@ -341,11 +341,13 @@ bool TRegIniFile::ReadBool(const std::string& Section, const std::string& Ident,
 
 void TRegIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value)
 {
+    // The section is created with its value, in one write; which failed is told by whether the
+    // section was there.
     const std::string Key = FKey + "\\" + Section;
-    if (!FStore.CreateKey(Key))
-        throw ERegistryException(Format("Failed to create key %s", Section));
-    if (!FStore.SetValue(Key, Ident, TRegValue::Text(Value)))
-        throw ERegistryException(Format("Failed to set data for '%s'", Ident));
+    const bool Exists = FStore.Readable() && FStore.KeyExists(Key);
+    if (!IsWritableKeyName(Key) || !FStore.SetValue(Key, Ident, TRegValue::Text(Value)))
+        throw ERegistryException(Exists ? Format("Failed to set data for '%s'", Ident)
+                                        : Format("Failed to create key %s", Section));
 }
 
 void TRegIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value)

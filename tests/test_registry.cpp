@@ -9,6 +9,7 @@
 #include <functional>
 #include <grp.h>
 #include <map>
+#include <sys/inotify.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -660,4 +661,40 @@ TEST(RegFormat, WritingAndReadingBackKeepEveryValue)
     ASSERT_NE(Back.FindItem("hkey_current_user\\a"), nullptr);
     EXPECT_EQ(Back.FindItem("hkey_current_user\\a")->first, "HKEY_CURRENT_USER\\A");
     EXPECT_EQ(*Back.Find("HKEY_CURRENT_USER\\A")->Find("D"), TRegValue::Dword(0xDEADBEEF));
+}
+
+TEST_F(RegistryTest, EachChangeIsOneWriteAndReadingWritesNothing)
+{
+    fs::create_directories(Dir / "veltrane");
+    // Every write puts a whole new file in place by a rename. The temporary name's side of
+    // each rename is watched too: the kernel merges identical events in a row.
+    const int Watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(Watch, 0);
+    ASSERT_GE(::inotify_add_watch(Watch, (Dir / "veltrane").c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+    const auto Replaced = [&] {
+        int N = 0;
+        alignas(inotify_event) char Buffer[4096];
+        for (ssize_t Got; (Got = ::read(Watch, Buffer, sizeof Buffer)) > 0;)
+            for (ssize_t At = 0; At < Got;) {
+                const auto* E = reinterpret_cast<const inotify_event*>(Buffer + At);
+                N += (E->mask & IN_MOVED_TO) && E->len > 0 && std::string(E->name) == "registry.reg";
+                At += static_cast<ssize_t>(sizeof(inotify_event) + E->len);
+            }
+        return N;
+    };
+    {
+        TRegIniFile Ini("Software\\Veltrane");
+        EXPECT_EQ(Replaced(), 1) << "the view creates its key";
+        Ini.WriteInteger("Options", "Encryption", 2);  // a new section with its first value
+        Ini.WriteBool("Options", "Compress", true);
+        Ini.WriteBool("Options", "All", false);
+        EXPECT_EQ(Replaced(), 3);
+        Ini.WriteBool("Options", "All", false);
+        EXPECT_EQ(Ini.ReadInteger("Options", "Encryption", 0), 2);
+        EXPECT_EQ(Replaced(), 0) << "no change, no write";
+    }
+    TRegIniFile Ini("Software\\Veltrane");
+    EXPECT_TRUE(Ini.ReadBool("Options", "Compress", false));
+    EXPECT_EQ(Replaced(), 0);
+    ::close(Watch);
 }
