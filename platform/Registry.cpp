@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
