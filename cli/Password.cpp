@@ -4,79 +4,193 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
-std::string ReadPasswordFile(const std::string& Path)
+TSecret::TSecret() { FText.reserve(Capacity); }
+
+TSecret::~TSecret() { SecureClear(FText); }
+
+bool TSecret::Append(const char* At, size_t Count)
+{
+    if (Count > Capacity - FText.size())
+        return false;
+    FText.append(At, Count);  // within the reserved storage: no copy is left behind
+    return true;
+}
+
+void TSecret::Clear() { SecureZero(FText.data(), FText.size()), FText.clear(); }
+
+void ReadFirstLine(const std::function<int32_t(char*, int32_t)>& ReadSome, TSecret& Password)
+{
+    Password.Clear();
+    std::array<char, 4096> Chunk;
+    struct TWipe {
+        std::array<char, 4096>& C;
+        ~TWipe() { SecureZero(C.data(), C.size()); }
+    } Wipe{Chunk};
+    auto Take = [&](const char* At, size_t Count) {
+        if (!Password.Append(At, Count)) {
+            Password.Clear();
+            throw Exception(PasswordLineTooLong);
+        }
+    };
+    bool PendingCr = false;  // a chunk ended in '\r': part of the line unless '\n' follows
+    for (;;) {
+        const int32_t N = ReadSome(Chunk.data(), static_cast<int32_t>(Chunk.size()));
+        if (N <= 0) {
+            if (PendingCr)
+                Take("\r", 1);
+            return;  // no line end: all of it is the line
+        }
+        const auto* End = static_cast<const char*>(std::memchr(Chunk.data(), '\n', static_cast<size_t>(N)));
+        size_t Count = End ? static_cast<size_t>(End - Chunk.data()) : static_cast<size_t>(N);
+        if (PendingCr && !(End && Count == 0))
+            Take("\r", 1);
+        PendingCr = Count > 0 && Chunk[Count - 1] == '\r';
+        Take(Chunk.data(), Count - (PendingCr ? 1 : 0));
+        if (End)
+            return;  // a '\r' before the '\n' belongs to the line end
+    }
+}
+
+void ReadPasswordFile(const std::string& Path, TSecret& Password)
 {
     TFileStream File(Path, fmOpenRead);
-    std::string Content;
-    char Buffer[4096];
-    for (;;) {
-        const int32_t N = File.Read(Buffer, sizeof Buffer);
-        Content.append(Buffer, static_cast<size_t>(N));
-        if (N < static_cast<int32_t>(sizeof Buffer) || Content.find('\n') != std::string::npos)
-            break;
-    }
-    SecureZero(Buffer, sizeof Buffer);
-    const auto End = Content.find('\n');
-    std::string Password = Content.substr(0, End);
-    if (End != std::string::npos && !Password.empty() && Password.back() == '\r')
-        Password.pop_back();
-    SecureClear(Content);
-    return Password;
+    // One read at a time, never waiting to fill a chunk: a pipe may hold just the line.
+    ReadFirstLine(
+        [&File](char* Buffer, int32_t Count) -> int32_t {
+            for (;;) {
+                const ssize_t N = ::read(File.Handle(), Buffer, static_cast<size_t>(Count));
+                if (N >= 0)
+                    return static_cast<int32_t>(N);
+                if (errno != EINTR)
+                    throw EReadError(Msg::ReadError);
+            }
+        },
+        Password);
 }
+
+// ---------------------------------------------------------------------------------------------
 
 namespace {
 
-struct termios SavedTerminal;
+// The prompt's terminal state, shared with the signal handler.
+int TerminalFd = -1;
+struct termios Saved;
 volatile sig_atomic_t EchoIsOff = 0;
 
-void RestoreEchoAndDie(int Signal)
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+struct sigaction Previous[NSIG];
+
+bool TurnEchoOff()
 {
+    struct termios Quiet = Saved;
+    Quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    Quiet.c_lflag |= ECHONL;
+    // tcsetattr succeeds when any part of the change was made: check that echo is off.
+    struct termios Now {};
+    return ::tcsetattr(TerminalFd, TCSANOW, &Quiet) == 0 && ::tcgetattr(TerminalFd, &Now) == 0 &&
+           (Now.c_lflag & ECHO) == 0;
+}
+
+extern "C" void OnPromptSignal(int Signal)
+{
+    const int SavedErrno = errno;
     if (EchoIsOff)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
-    ::signal(Signal, SIG_DFL);
-    ::raise(Signal);
+        ::tcsetattr(TerminalFd, TCSANOW, &Saved);  // never leave the terminal silent
+    struct sigaction Default {};
+    Default.sa_handler = SIG_DFL;
+    sigemptyset(&Default.sa_mask);
+    struct sigaction Ours {};
+    ::sigaction(Signal, &Default, &Ours);
+    sigset_t Unblock;
+    sigemptyset(&Unblock);
+    sigaddset(&Unblock, Signal);
+    ::sigprocmask(SIG_UNBLOCK, &Unblock, nullptr);
+    ::raise(Signal);  // stops here (Ctrl-Z), or ends the program
+    // Continued (fg): echo goes off again before anything more is typed.
+    ::sigaction(Signal, &Ours, nullptr);
+    if (EchoIsOff && ::tcgetattr(TerminalFd, &Saved) == 0)
+        TurnEchoOff();
+    errno = SavedErrno;
+}
+
+void InstallPromptHandlers()
+{
+    struct sigaction Action {};
+    Action.sa_handler = OnPromptSignal;
+    sigemptyset(&Action.sa_mask);
+    for (int S : EndingSignals)
+        sigaddset(&Action.sa_mask, S);
+    for (int S : StoppingSignals)
+        sigaddset(&Action.sa_mask, S);
+    Action.sa_flags = SA_RESTART;
+    for (int S : EndingSignals)
+        ::sigaction(S, &Action, &Previous[S]);
+    for (int S : StoppingSignals)
+        ::sigaction(S, &Action, &Previous[S]);
+}
+
+void RestoreHandlers()
+{
+    for (int S : EndingSignals)
+        ::sigaction(S, &Previous[S], nullptr);
+    for (int S : StoppingSignals)
+        ::sigaction(S, &Previous[S], nullptr);
 }
 
 }  // namespace
 
-bool PromptPassword(const char* Prompt, std::string& Password)
+bool PromptPassword(const char* Prompt, TSecret& Password)
 {
-    if (::tcgetattr(STDIN_FILENO, &SavedTerminal) != 0)
+    Password.Clear();
+    TerminalFd = STDIN_FILENO;
+    if (::tcgetattr(TerminalFd, &Saved) != 0)
         return false;
-    struct termios Quiet = SavedTerminal;
-    Quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    Quiet.c_lflag |= ECHONL;
-    // A signal while echo is off must not leave the terminal silent.
-    for (int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-        ::signal(Signal, RestoreEchoAndDie);
+    InstallPromptHandlers();
     EchoIsOff = 1;
     // Echo goes off before the prompt shows, and nothing typed ahead is thrown away.
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &Quiet);
+    if (!TurnEchoOff()) {
+        ::tcsetattr(TerminalFd, TCSANOW, &Saved);
+        EchoIsOff = 0;
+        RestoreHandlers();
+        throw Exception("cannot turn off echo on the terminal");
+    }
     std::fputs(Prompt, stderr);
     std::fflush(stderr);
 
-    SecureClear(Password);
-    Password.reserve(256);
     bool Complete = false;
-    char C;
-    while (::read(STDIN_FILENO, &C, 1) == 1) {
+    bool Fits = true;
+    char C = 0;
+    for (;;) {
+        const ssize_t N = ::read(TerminalFd, &C, 1);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N != 1)
+            break;
         if (C == '\n') {
             Complete = true;
             break;
         }
-        Password.push_back(C);
+        Fits = Fits && Password.Append(&C, 1);
     }
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
+    SecureZero(&C, sizeof C);
+    ::tcsetattr(TerminalFd, TCSANOW, &Saved);
     EchoIsOff = 0;
-    for (int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-        ::signal(Signal, SIG_DFL);
-    if (!Password.empty() && Password.back() == '\r')
-        Password.pop_back();
+    RestoreHandlers();
+    if (!Fits) {
+        Password.Clear();
+        throw Exception("the password is longer than 64 KiB");
+    }
+    if (!Password.Text().empty() && Password.Text().back() == '\r')
+        Password.PopBack();
     return Complete;
 }
 

@@ -1,13 +1,43 @@
 // How veltrane-cli obtains a password: from a file, or typed at the terminal without echo.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
-// The file's bytes up to its first line ending ("\n" or "\r\n"). Raises EFOpenError.
-std::string ReadPasswordFile(const std::string& Path);
+// A password for its whole life: its storage is reserved once, so it never moves, and every
+// byte is wiped when it goes, on every path.
+class TSecret {
+public:
+    static constexpr size_t Capacity = 64 * 1024;
+    TSecret();
+    ~TSecret();
+    TSecret(const TSecret&) = delete;
+    TSecret& operator=(const TSecret&) = delete;
 
-// Prompts on the terminal with echo off; false when the terminal is gone (end of input).
-bool PromptPassword(const char* Prompt, std::string& Password);
+    const std::string& Text() const { return FText; }
+    // False, taking nothing, when the text would grow beyond Capacity.
+    bool Append(const char* At, size_t Count);
+    void PopBack() { FText.back() = '\0'; FText.pop_back(); }
+    void Clear();
+
+private:
+    std::string FText;
+};
+
+// The first line of what ReadSome delivers (up to "\n" or "\r\n"; all of it when there is no
+// line end), reading no further than needed. ReadSome fills up to Count bytes and returns how
+// many, 0 at the end; it raises on a read error. Raises Exception when the line is longer than
+// TSecret::Capacity.
+void ReadFirstLine(const std::function<int32_t(char* Buffer, int32_t Count)>& ReadSome, TSecret& Password);
+inline constexpr const char* PasswordLineTooLong = "the password file's first line is longer than 64 KiB";
+
+// The first line of the file at Path. Raises EFOpenError, EReadError or the error above.
+void ReadPasswordFile(const std::string& Path, TSecret& Password);
+
+// Prompts on the terminal with echo off (off again after a stop and continue); false when
+// the input ended before a line did. Raises Exception when echo cannot be turned off.
+bool PromptPassword(const char* Prompt, TSecret& Password);
 
 // Characters of a UTF-8 text, as the window's edits count them.
 size_t CharacterCount(const std::string& Text);

@@ -125,7 +125,11 @@ std::string FollowLinks(std::string Path)
     return Path;
 }
 
+std::atomic<bool> NamelessAllowed{true};
+
 }  // namespace
+
+void SetNamelessFilesAllowed(bool Allowed) { NamelessAllowed = Allowed; }
 
 mode_t CurrentUmask()
 {
@@ -173,7 +177,7 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
     InstallCleanup();
     // Nameless while written: nobody can open it, and even SIGKILL or a power loss leaves
     // nothing. It gets a name at Commit, which needs /proc to link it.
-    if (::access("/proc/self/fd", X_OK) == 0)
+    if (NamelessAllowed && ::access("/proc/self/fd", X_OK) == 0)
         FFd = ::openat(FDirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (FFd < 0) {
         // No O_TMPFILE here: a new name of our own, never one that exists or a symlink.
@@ -196,13 +200,20 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
 
 TAtomicFile::~TAtomicFile()
 {
-    if (FFd >= 0)
-        ::close(FFd);
-    if (!FCommitted && !FTempName.empty())
+    if (!FCommitted && !FTempName.empty() && NamesOurFile())
         ::unlinkat(FDirFd, FTempName.c_str(), 0);
     ReleaseSlot(FSlot);
+    if (FFd >= 0)
+        ::close(FFd);
     if (FDirFd >= 0)
         ::close(FDirFd);
+}
+
+bool TAtomicFile::NamesOurFile() const
+{
+    struct stat Ours {}, Named {};
+    return ::fstat(FFd, &Ours) == 0 && ::fstatat(FDirFd, FTempName.c_str(), &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           Ours.st_dev == Named.st_dev && Ours.st_ino == Named.st_ino;
 }
 
 void TAtomicFile::Link()
@@ -237,6 +248,10 @@ void TAtomicFile::Commit()
         throw EWriteError(Msg::WriteError);
     if (FTempName.empty())
         Link();
+    // The name must still be our file: another user who can write in the folder may have put
+    // something else there, and renaming that into place would lose the data for good.
+    if (!NamesOurFile())
+        throw EFCreateError(Format(Msg::FCreateError, FPath));
     if (::renameat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str()) != 0)
         throw EFCreateError(Format(Msg::FCreateError, FPath));
     FCommitted = true;

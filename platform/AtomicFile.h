@@ -32,6 +32,7 @@ public:
 
 private:
     void Link();
+    bool NamesOurFile() const;
     std::string FPath;       // as the caller named it, for messages
     std::string FFinalPath;  // FDir + "/" + FName
     std::string FName;       // the target's name in its folder
@@ -42,6 +43,10 @@ private:
     int FSlot = -1;          // the cleanup slot while a temporary name exists
     bool FCommitted = false;
 };
+
+// Whether new files may be made nameless (O_TMPFILE). On by default; off, every new file takes
+// the named way, as on a filesystem without O_TMPFILE.
+void SetNamelessFilesAllowed(bool Allowed);
 
 // The process's umask, read without changing it; 077 when it cannot be read.
 mode_t CurrentUmask();

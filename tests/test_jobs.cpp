@@ -1,12 +1,17 @@
+#include "AtomicFile.h"
 #include "FileJobs.h"
 #include "RC5Reference.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "TestStreams.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -191,4 +196,176 @@ TEST_F(FileJobsTest, SymlinkTargetsAreWrittenThroughAndFifosDirectly)
     Reader.join();
     EXPECT_EQ(Received, EncryptedWith("pw", Plain));
     EXPECT_EQ(fs::status(PathOf("pipe")).type(), fs::file_type::fifo);
+}
+
+TEST_F(FileJobsTest, SourcesThatCannotBeMeasuredAreReadToTheirEnd)
+{
+    // A FIFO, and a /proc file that calls itself empty: both used to give an empty target.
+    const auto Plain = Pattern(200000);
+    const std::string Proc = "/proc/version";
+    const auto ProcBytes = ReadFile(Proc);
+    ASSERT_FALSE(ProcBytes.empty());
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    for (bool Encrypt : {true, false}) {
+        SCOPED_TRACE(Encrypt ? "encrypt" : "decrypt");
+        WriteFile(PathOf("target"), Bytes("OLD"));
+        const auto Sent = Encrypt ? Plain : EncryptedWith("pw", Plain);
+        std::thread Writer([&] { WriteFile(PathOf("pipe"), Sent); });
+        if (Encrypt)
+            EncryptFile(PathOf("pipe"), PathOf("target"), "pw", nullptr);
+        else
+            DecryptFile(PathOf("pipe"), PathOf("target"), "pw", nullptr);
+        Writer.join();
+        EXPECT_EQ(ReadFile(PathOf("target")), Encrypt ? EncryptedWith("pw", Plain) : WithZeros(Plain));
+    }
+    EncryptFile(Proc, PathOf("proc.vlq"), "pw", nullptr);
+    EXPECT_EQ(ReadFile(PathOf("proc.vlq")), EncryptedWith("pw", ProcBytes));
+}
+
+TEST_F(FileJobsTest, ASourceThatGrowsWhileReadFailsTheJob)
+{
+    const auto Source = PathOf("growing");
+    WriteFile(Source, Pattern(200000));
+    WriteFile(PathOf("target"), Bytes("precious"));
+    for (bool Encrypt : {true, false}) {
+        SCOPED_TRACE(Encrypt ? "encrypt" : "decrypt");
+        bool Grown = false;
+        const auto Grow = [&](int P) {
+            if (P > 40 && P < 80 && !Grown) {
+                std::ofstream(Source, std::ios::app | std::ios::binary) << "more data";
+                Grown = true;
+            }
+        };
+        std::string Message;
+        try {
+            if (Encrypt)
+                EncryptFile(Source, PathOf("target"), "pw", Grow);
+            else
+                DecryptFile(Source, PathOf("target"), "pw", Grow);
+        } catch (const Exception& E) {
+            Message = E.Message();
+        }
+        EXPECT_EQ(Message, "File " + Source + " changed size while it was read");
+        EXPECT_EQ(ReadFile(PathOf("target")), Bytes("precious"));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"growing", "target"}));
+    }
+}
+
+TEST_F(FileJobsTest, NewTargetsTakeTheSourcesModeLessTheUmask)
+{
+    const std::tuple<mode_t, mode_t, mode_t> Cases[] = {
+        {0600, 022, 0600}, {0644, 022, 0644}, {0755, 022, 0755}, {0666, 027, 0640}, {0640, 077, 0600},
+    };
+    for (const auto& [SourceMode, Mask, Expected] : Cases) {
+        SCOPED_TRACE(std::to_string(SourceMode) + " " + std::to_string(Mask));
+        WriteFile(PathOf("source"), Pattern(100));
+        fs::permissions(PathOf("source"), fs::perms(SourceMode));
+        fs::remove(PathOf("new.vlq"));
+        fs::remove(PathOf("back"));
+        const mode_t Old = ::umask(Mask);
+        EncryptFile(PathOf("source"), PathOf("new.vlq"), "pw", nullptr);
+        fs::permissions(PathOf("new.vlq"), fs::perms(SourceMode));  // a private .vlq
+        DecryptFile(PathOf("new.vlq"), PathOf("back"), "pw", nullptr);
+        ::umask(Old);
+        EXPECT_EQ(static_cast<mode_t>(fs::status(PathOf("back")).permissions()), Expected);
+    }
+}
+
+namespace {
+
+// Names in the folder that were not there before.
+std::vector<std::string> NewNames(const std::vector<std::string>& Now, const std::vector<std::string>& Before)
+{
+    std::vector<std::string> Out;
+    std::set_difference(Now.begin(), Now.end(), Before.begin(), Before.end(), std::back_inserter(Out));
+    return Out;
+}
+
+struct TNamedFilesOnly {
+    TNamedFilesOnly() { SetNamelessFilesAllowed(false); }
+    ~TNamedFilesOnly() { SetNamelessFilesAllowed(true); }
+};
+
+}  // namespace
+
+TEST_F(FileJobsTest, TheNewTargetIsNamelessWhileWritten)
+{
+    WriteFile(PathOf("plain"), Pattern(300000));
+    WriteFile(PathOf("plain.vlq"), Bytes("old"));
+    const auto Before = Entries();
+    std::vector<std::string> During;
+    EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", [&](int P) {
+        if (P > 40 && P < 80 && During.empty())
+            During = Entries();
+    });
+    EXPECT_EQ(During, Before) << "no name for another user to open or swap";
+    EXPECT_EQ(ReadFile(PathOf("plain.vlq")), EncryptedWith("pw", Pattern(300000)));
+}
+
+TEST_F(FileJobsTest, ANamedNewFileIsPrivateAndNeverReopenedByName)
+{
+    // Where the folder has no nameless files: another user who can write in it swaps the
+    // temporary file for a symlink to the victim's private file while the job runs.
+    TNamedFilesOnly Named;
+    WriteFile(PathOf("plain"), Pattern(300000));
+    WriteFile(PathOf("victim"), Bytes("private"));
+    fs::permissions(PathOf("victim"), fs::perms(0600));
+    WriteFile(PathOf("plain.vlq"), Bytes("old"));
+    const auto Before = Entries();
+    mode_t TempMode = 0;
+    std::string Message;
+    try {
+        EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", [&](int P) {
+            const auto Added = NewNames(Entries(), Before);
+            if (P > 40 && P < 80 && TempMode == 0 && Added.size() == 1) {
+                TempMode = static_cast<mode_t>(fs::status(PathOf(Added[0])).permissions());
+                fs::remove(PathOf(Added[0]));
+                fs::create_symlink(PathOf("victim"), PathOf(Added[0]));
+            }
+        });
+    } catch (const Exception& E) {
+        Message = E.Message();
+    }
+    EXPECT_EQ(TempMode, 0600u) << "private while written";
+    EXPECT_EQ(Message, "Cannot create file " + PathOf("plain.vlq")) << "the data went to a file no longer there";
+    EXPECT_EQ(ReadFile(PathOf("victim")), Bytes("private"));
+    EXPECT_EQ(ReadFile(PathOf("plain.vlq")), Bytes("old"));
+    EXPECT_EQ(NewNames(Entries(), Before).size(), 1u) << "the swapped-in symlink is not ours to remove";
+
+    // Undisturbed, the named way gives the same bytes and the final mode.
+    for (const auto& N : NewNames(Entries(), Before))
+        fs::remove(PathOf(N));
+    EncryptFile(PathOf("plain"), PathOf("new.vlq"), "pw", nullptr);
+    EXPECT_EQ(ReadFile(PathOf("new.vlq")), EncryptedWith("pw", Pattern(300000)));
+    EXPECT_EQ(NewNames(Entries(), Before), std::vector<std::string>{"new.vlq"});
+}
+
+TEST_F(FileJobsTest, SignalsMidJobLeaveNothingBehind)
+{
+    WriteFile(PathOf("plain"), Pattern(2000000));
+    WriteFile(PathOf("plain.vlq"), Bytes("old"));
+    const auto Before = Entries();
+    // SIGKILL cannot be caught: only a nameless file leaves nothing then.
+    const std::pair<int, bool> Cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGKILL, true}};
+    for (const auto& [Signal, Nameless] : Cases) {
+        SCOPED_TRACE(Signal);
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            SetNamelessFilesAllowed(Nameless);
+            try {
+                EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", [&, Signal = Signal](int P) {
+                    if (P > 50)
+                        ::kill(::getpid(), Signal);
+                });
+            } catch (...) {
+            }
+            ::_exit(3);  // not reached: the signal ends it
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "ends with the usual status: " << Status;
+        EXPECT_EQ(Entries(), Before);
+        EXPECT_EQ(ReadFile(PathOf("plain.vlq")), Bytes("old"));
+    }
 }

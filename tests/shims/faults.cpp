@@ -1,0 +1,156 @@
+// LD_PRELOAD library that makes system calls fail on cue, for running the real programs into
+// the failures users meet. VELTRANE_FAULT holds comma-separated rules:
+//   read:FD:N   read() on descriptor FD fails with EIO once N bytes have come from it
+//   write:N     write() to regular files but the standard streams fails with ENOSPC once N bytes have gone to them
+//   fsync       fsync() and fdatasync() fail with EIO
+//   rename      rename(), renameat() and renameat2() fail with EIO
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct TRules {
+    int ReadFd = -1;
+    long long ReadAfter = -1;
+    long long WriteAfter = -1;
+    bool Fsync = false;
+    bool Rename = false;
+};
+
+const TRules& Rules()
+{
+    static const TRules R = [] {
+        TRules Out;
+        const char* Spec = std::getenv("VELTRANE_FAULT");
+        if (!Spec)
+            return Out;
+        char Copy[256];
+        std::snprintf(Copy, sizeof Copy, "%s", Spec);
+        char* Save = nullptr;
+        for (char* Rule = strtok_r(Copy, ",", &Save); Rule; Rule = strtok_r(nullptr, ",", &Save)) {
+            int Fd;
+            long long N;
+            if (std::sscanf(Rule, "read:%d:%lld", &Fd, &N) == 2) {
+                Out.ReadFd = Fd;
+                Out.ReadAfter = N;
+            } else if (std::sscanf(Rule, "write:%lld", &N) == 1) {
+                Out.WriteAfter = N;
+            } else if (std::strcmp(Rule, "fsync") == 0) {
+                Out.Fsync = true;
+            } else if (std::strcmp(Rule, "rename") == 0) {
+                Out.Rename = true;
+            }
+        }
+        return Out;
+    }();
+    return R;
+}
+
+template <class F>
+F Next(const char* Name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, Name));
+}
+
+std::atomic<long long> BytesRead{0}, BytesWritten{0};
+
+}  // namespace
+
+extern "C" {
+
+ssize_t read(int Fd, void* Buffer, size_t Count)
+{
+    static const auto Real = Next<ssize_t (*)(int, void*, size_t)>("read");
+    if (Fd == Rules().ReadFd && Rules().ReadAfter >= 0) {
+        const long long Left = Rules().ReadAfter - BytesRead.load();
+        if (Left <= 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (static_cast<long long>(Count) > Left)
+            Count = static_cast<size_t>(Left);
+        const ssize_t N = Real(Fd, Buffer, Count);
+        if (N > 0)
+            BytesRead += N;
+        return N;
+    }
+    return Real(Fd, Buffer, Count);
+}
+
+ssize_t write(int Fd, const void* Buffer, size_t Count)
+{
+    static const auto Real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+    struct stat St {};
+    if (Rules().WriteAfter >= 0 && Fd > 2 && ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode)) {
+        const long long Left = Rules().WriteAfter - BytesWritten.load();
+        if (Left <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (static_cast<long long>(Count) > Left)
+            Count = static_cast<size_t>(Left);
+        const ssize_t N = Real(Fd, Buffer, Count);
+        if (N > 0)
+            BytesWritten += N;
+        return N;
+    }
+    return Real(Fd, Buffer, Count);
+}
+
+int fsync(int Fd)
+{
+    static const auto Real = Next<int (*)(int)>("fsync");
+    if (Rules().Fsync) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(Fd);
+}
+
+int fdatasync(int Fd)
+{
+    static const auto Real = Next<int (*)(int)>("fdatasync");
+    if (Rules().Fsync) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(Fd);
+}
+
+int rename(const char* From, const char* To)
+{
+    static const auto Real = Next<int (*)(const char*, const char*)>("rename");
+    if (Rules().Rename) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(From, To);
+}
+
+int renameat(int FromDir, const char* From, int ToDir, const char* To)
+{
+    static const auto Real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    if (Rules().Rename) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(FromDir, From, ToDir, To);
+}
+
+int renameat2(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags)
+{
+    static const auto Real = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    if (Rules().Rename) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(FromDir, From, ToDir, To, Flags);
+}
+
+}  // extern "C"
