@@ -60,6 +60,21 @@ F Next(const char* Name)
 
 std::atomic<long long> BytesRead{0}, BytesWritten{0};
 
+// Moves bytes with Move until Done reaches Limit, then fails with Error.
+template <class F>
+ssize_t UpTo(long long Limit, std::atomic<long long>& Done, int Error, size_t Count, F&& Move)
+{
+    const long long Left = Limit - Done.load();
+    if (Left <= 0) {
+        errno = Error;
+        return -1;
+    }
+    const ssize_t N = Move(static_cast<long long>(Count) > Left ? static_cast<size_t>(Left) : Count);
+    if (N > 0)
+        Done += N;
+    return N;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,19 +82,8 @@ extern "C" {
 ssize_t read(int Fd, void* Buffer, size_t Count)
 {
     static const auto Real = Next<ssize_t (*)(int, void*, size_t)>("read");
-    if (Fd == Rules().ReadFd && Rules().ReadAfter >= 0) {
-        const long long Left = Rules().ReadAfter - BytesRead.load();
-        if (Left <= 0) {
-            errno = EIO;
-            return -1;
-        }
-        if (static_cast<long long>(Count) > Left)
-            Count = static_cast<size_t>(Left);
-        const ssize_t N = Real(Fd, Buffer, Count);
-        if (N > 0)
-            BytesRead += N;
-        return N;
-    }
+    if (Fd == Rules().ReadFd && Rules().ReadAfter >= 0)
+        return UpTo(Rules().ReadAfter, BytesRead, EIO, Count, [&](size_t N) { return Real(Fd, Buffer, N); });
     return Real(Fd, Buffer, Count);
 }
 
@@ -87,19 +91,8 @@ ssize_t write(int Fd, const void* Buffer, size_t Count)
 {
     static const auto Real = Next<ssize_t (*)(int, const void*, size_t)>("write");
     struct stat St {};
-    if (Rules().WriteAfter >= 0 && Fd > 2 && ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode)) {
-        const long long Left = Rules().WriteAfter - BytesWritten.load();
-        if (Left <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        if (static_cast<long long>(Count) > Left)
-            Count = static_cast<size_t>(Left);
-        const ssize_t N = Real(Fd, Buffer, Count);
-        if (N > 0)
-            BytesWritten += N;
-        return N;
-    }
+    if (Rules().WriteAfter >= 0 && Fd > 2 && ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode))
+        return UpTo(Rules().WriteAfter, BytesWritten, ENOSPC, Count, [&](size_t N) { return Real(Fd, Buffer, N); });
     return Real(Fd, Buffer, Count);
 }
 
