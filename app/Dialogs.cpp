@@ -2,6 +2,8 @@
 
 #include "SysUtils.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -44,6 +46,16 @@ void Show(TMessageKind Kind, const QString& Text)
     MakeMessageBox(Kind, Text)->exec();
 }
 
+// Enter in the name box while its list of completions shows accepts the dialog but leaves the
+// list up: it is a window of its own, so hiding the dialog does not hide it, and it would take the
+// user's next click or key.
+void HideCompletionLists(QFileDialog& Dialog)
+{
+    for (QCompleter* Completer : Dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* List = Completer->popup(); List->isVisible())
+            List->hide();
+}
+
 }  // namespace
 
 void SetApplicationTitle(const QString& Title) { TitleStore() = Title; }
@@ -65,7 +77,9 @@ std::optional<QString> ExecuteFileDialog(QFileDialog& Dialog)
 {
     if (Handler().FileDialog)
         return Handler().FileDialog(Dialog);
-    if (Dialog.exec() != QDialog::Accepted)
+    const int Result = Dialog.exec();
+    HideCompletionLists(Dialog);
+    if (Result != QDialog::Accepted)
         return std::nullopt;
     const QStringList Files = Dialog.selectedFiles();
     if (Files.isEmpty())

@@ -196,3 +196,56 @@ TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
     EXPECT_EQ(Form1->EncTargetFile, Path("secret.vlq"));
     EXPECT_TRUE(Form1->EncFilesChosen);
 }
+
+// Nothing of a file dialog stays on screen after it closes. Typing the name of an existing file
+// opens the name box's list of completions; Enter then accepts the dialog while the list is still
+// up, and the list must go with the dialog, or it swallows the next click.
+TEST_F(Seam, CompletionListGoesWithTheFileDialogAndTheNextClickRunsTheJob)
+{
+    UseRealFileDialogs();
+    WriteFile(PathOf("report.pdf"), {1, 2, 3});
+    WriteFile(PathOf("report.vlq"), {});
+    for (QFileDialog* Dialog : {Form1->OpenDialog1, Form1->SaveDialog1})
+        Dialog->setDirectory(QString::fromStdString(Dir.string()));
+
+    // Types Name key by key into the focused name box, then Enter once the list shows it.
+    auto TypeThenEnter = [](const char* DialogName, const QString& Name) {
+        return [DialogName, Name, Typed = false](QWidget* Modal) mutable {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            if (!Dialog || Dialog->objectName() != DialogName || !ListedNames(*Dialog).contains(Name))
+                return false;
+            auto* Edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!Typed) {
+                Edit->setFocus();
+                Edit->clear();
+                QTest::keyClicks(Edit, Name);
+                Typed = true;
+                return false;
+            }
+            QWidget* Popup = QApplication::activePopupWidget();
+            if (!Popup || !Popup->isVisible())
+                return false;  // the list comes once the completer has looked
+            QTest::keyClick(Popup, Qt::Key_Return);
+            return true;
+        };
+    };
+    TModalPoller Poller({TypeThenEnter("OpenDialog1", "report.pdf"), TypeThenEnter("SaveDialog1", "report.vlq")});
+    Click("SpeedButton1");
+    Poller.Check();
+    ASSERT_EQ(Form1->EncSourceFile, Path("report.pdf"));
+    ASSERT_EQ(Form1->EncTargetFile, Path("report.vlq"));
+
+    QStringList LeftOnScreen;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible() && Window != Form1)
+            LeftOnScreen << QStringLiteral("%1 %2x%3").arg(Window->metaObject()->className()).arg(Window->width()).arg(Window->height());
+    EXPECT_TRUE(LeftOnScreen.isEmpty()) << LeftOnScreen.join(", ").toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // A click as the window system delivers it, so a list left open would take it.
+    auto* Encrypt = Find(Form1, "SpeedButton2");
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
+                      Encrypt->mapTo(Form1, Encrypt->rect().center()));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    EXPECT_EQ(ReadFile(PathOf("report.vlq")).size(), 8u);
+}
