@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ void ReadPasswordFile(const std::string& Path, TSecret& Password)
                 if (N >= 0)
                     return static_cast<int32_t>(N);
                 if (errno != EINTR)
-                    throw EReadError(Msg::ReadError);
+                    throw EReadError(Msg::ReadError, errno);
             }
         },
         Password);
@@ -78,32 +79,54 @@ void ReadPasswordFile(const std::string& Path, TSecret& Password)
 
 // ---------------------------------------------------------------------------------------------
 
+TTerminal::TTerminal() : FFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+
+TTerminal::~TTerminal()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+void TTerminal::Say(const std::string& Text)
+{
+    for (size_t Done = 0; Done < Text.size();) {
+        const ssize_t N = ::write(FFd, Text.data() + Done, Text.size() - Done);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            return;
+        Done += static_cast<size_t>(N);
+    }
+}
+
 namespace {
 
 // The prompt's terminal state, shared with the signal handler.
 int TerminalFd = -1;
 struct termios Saved;
-volatile sig_atomic_t EchoIsOff = 0;
+volatile sig_atomic_t Quiet = 0;
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 struct sigaction Previous[NSIG];
 
-bool TurnEchoOff()
+// Echo off, and the line read key by key: the line discipline would cut it at 4095 bytes.
+bool TurnQuiet()
 {
-    struct termios Quiet = Saved;
-    Quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    Quiet.c_lflag |= ECHONL;
-    // tcsetattr succeeds when any part of the change was made: check that echo is off.
+    struct termios Raw = Saved;
+    Raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+    Raw.c_cc[VMIN] = 1;
+    Raw.c_cc[VTIME] = 0;
+    // tcsetattr succeeds when any part of the change was made: check what took.
     struct termios Now {};
-    return ::tcsetattr(TerminalFd, TCSANOW, &Quiet) == 0 && ::tcgetattr(TerminalFd, &Now) == 0 &&
-           (Now.c_lflag & ECHO) == 0;
+    return ::tcsetattr(TerminalFd, TCSANOW, &Raw) == 0 && ::tcgetattr(TerminalFd, &Now) == 0 &&
+           (Now.c_lflag & (ECHO | ICANON)) == 0;
 }
 
 extern "C" void OnPromptSignal(int Signal)
 {
     const int SavedErrno = errno;
-    if (EchoIsOff)
+    if (Quiet)
         ::tcsetattr(TerminalFd, TCSANOW, &Saved);  // never leave the terminal silent
     struct sigaction Default {};
     Default.sa_handler = SIG_DFL;
@@ -117,8 +140,8 @@ extern "C" void OnPromptSignal(int Signal)
     ::raise(Signal);  // stops here (Ctrl-Z), or ends the program
     // Continued (fg): echo goes off again before anything more is typed.
     ::sigaction(Signal, &Ours, nullptr);
-    if (EchoIsOff && ::tcgetattr(TerminalFd, &Saved) == 0)
-        TurnEchoOff();
+    if (Quiet && ::tcgetattr(TerminalFd, &Saved) == 0)
+        TurnQuiet();
     errno = SavedErrno;
 }
 
@@ -146,27 +169,37 @@ void RestoreHandlers()
         ::sigaction(S, &Previous[S], nullptr);
 }
 
+// Removes the last character of a UTF-8 text.
+void EraseCharacter(TSecret& Text)
+{
+    while (!Text.Text().empty()) {
+        const auto Last = static_cast<unsigned char>(Text.Text().back());
+        Text.PopBack();
+        if ((Last & 0xC0) != 0x80)
+            return;
+    }
+}
+
 }  // namespace
 
-bool PromptPassword(const char* Prompt, TSecret& Password)
+TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Password)
 {
     Password.Clear();
-    TerminalFd = STDIN_FILENO;
-    if (::tcgetattr(TerminalFd, &Saved) != 0)
-        return false;
+    TerminalFd = Terminal.Handle();
+    if (TerminalFd < 0 || ::tcgetattr(TerminalFd, &Saved) != 0)
+        throw Exception("cannot use the terminal for the password");
     InstallPromptHandlers();
-    EchoIsOff = 1;
+    Quiet = 1;
     // Echo goes off before the prompt shows, and nothing typed ahead is thrown away.
-    if (!TurnEchoOff()) {
+    if (!TurnQuiet()) {
         ::tcsetattr(TerminalFd, TCSANOW, &Saved);
-        EchoIsOff = 0;
+        Quiet = 0;
         RestoreHandlers();
         throw Exception("cannot turn off echo on the terminal");
     }
-    std::fputs(Prompt, stderr);
-    std::fflush(stderr);
+    Terminal.Say(Prompt);
 
-    bool Complete = false;
+    TPrompt Result = TPrompt::Ended;
     bool Fits = true;
     char C = 0;
     for (;;) {
@@ -175,23 +208,37 @@ bool PromptPassword(const char* Prompt, TSecret& Password)
             continue;
         if (N != 1)
             break;
-        if (C == '\n') {
-            Complete = true;
+        const auto Is = [Key = static_cast<cc_t>(C)](int Index) {
+            return Saved.c_cc[Index] != _POSIX_VDISABLE && Key == Saved.c_cc[Index];
+        };
+        if (C == '\n' || C == '\r' || (Is(VEOF) && !Password.Text().empty())) {
+            Result = TPrompt::Typed;
             break;
         }
-        Fits = Fits && Password.Append(&C, 1);
+        if (Is(VEOF))
+            break;  // Ctrl-D on an empty line: nothing typed
+        if (Is(VERASE) || C == '\b')
+            EraseCharacter(Password);
+        else if (Is(VKILL))
+            Password.Clear();
+        else if (Is(VWERASE)) {
+            while (!Password.Text().empty() && Password.Text().back() == ' ')
+                Password.PopBack();
+            while (!Password.Text().empty() && Password.Text().back() != ' ')
+                Password.PopBack();
+        } else
+            Fits = Fits && Password.Append(&C, 1);
     }
     SecureZero(&C, sizeof C);
     ::tcsetattr(TerminalFd, TCSANOW, &Saved);
-    EchoIsOff = 0;
+    Quiet = 0;
     RestoreHandlers();
+    Terminal.Say("\n");  // the line end that echo did not show
     if (!Fits) {
         Password.Clear();
         throw Exception("the password is longer than 64 KiB");
     }
-    if (!Password.Text().empty() && Password.Text().back() == '\r')
-        Password.PopBack();
-    return Complete;
+    return Result;
 }
 
 size_t CharacterCount(const std::string& Text)

@@ -35,9 +35,28 @@ inline constexpr const char* PasswordLineTooLong = "the password file's first li
 // The first line of the file at Path. Raises EFOpenError, EReadError or the error above.
 void ReadPasswordFile(const std::string& Path, TSecret& Password);
 
-// Prompts on the terminal with echo off (off again after a stop and continue); false when
-// the input ended before a line did. Raises Exception when echo cannot be turned off.
-bool PromptPassword(const char* Prompt, TSecret& Password);
+// The controlling terminal, for the prompt: standard input may carry the data.
+class TTerminal {
+public:
+    TTerminal();  // opens /dev/tty
+    ~TTerminal();
+    TTerminal(const TTerminal&) = delete;
+    TTerminal& operator=(const TTerminal&) = delete;
+    bool IsOpen() const { return FFd >= 0; }
+    int Handle() const { return FFd; }
+    void Say(const std::string& Text);
+
+private:
+    int FFd;
+};
+
+enum class TPrompt { Typed, Ended };
+
+// Prompts on Terminal with echo off (off again after a stop and continue) and reads one line
+// of any length up to TSecret::Capacity, key by key, with the terminal's erase, kill and word
+// erase keys; Ended when input ended (Ctrl-D on an empty line). Raises Exception when echo
+// cannot be turned off.
+TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Password);
 
 // Characters of a UTF-8 text, as the window's edits count them.
 size_t CharacterCount(const std::string& Text);

@@ -18,12 +18,15 @@ void Report(const TJobProgress& Progress, int Percent)
         Progress(Percent);
 }
 
-// Reports 41..79 in proportion to the bytes copied, each value once.
+// Hears the copy's steps: reports 41..79 to the job's progress in proportion to the bytes
+// copied, each value once, and every step to the byte progress.
 class TCopyProgress {
 public:
-    explicit TCopyProgress(const TJobProgress& Progress) : FProgress(Progress) {}
+    TCopyProgress(const TJobProgress& Progress, const TByteProgress& OnBytes) : FProgress(Progress), FOnBytes(OnBytes) {}
     void operator()(int64_t Done, int64_t Total)
     {
+        if (FOnBytes)
+            FOnBytes(Done, Total);
         if (Total <= 0)
             return;
         const int Percent = 40 + static_cast<int>(Done * 40 / Total);
@@ -35,6 +38,7 @@ public:
 
 private:
     const TJobProgress& FProgress;
+    const TByteProgress& FOnBytes;
     int FLast = 40;
 };
 
@@ -72,14 +76,17 @@ void CheckUnchanged(const std::string& Path, TSource& Source)
         throw EReadError(Format("File %s changed size while it was read", Path));
 }
 
-void CopyToEnd(TStream& Target, TStream& Source)
+void CopyToEnd(TStream& Target, TStream& Source, TCopyProgress Progress)
 {
     std::vector<uint8_t> Buffer(TStream::CopyChunkSize);
+    int64_t Done = 0;
     for (;;) {
         const int32_t N = Source.Read(Buffer.data(), TStream::CopyChunkSize);
         if (N <= 0)
             break;
         Target.WriteBuffer(Buffer.data(), N);
+        Done += N;
+        Progress(Done, -1);
     }
 }
 
@@ -90,16 +97,16 @@ void EncryptFile(const std::string& Source, const std::string& Target, const std
 {
     Report(Progress, 10);
     TSource In = OpenSource(Source, Options);
-    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode);
+    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode, Options.ReplaceExisting);
     Report(Progress, 20);
     auto Cipher = std::make_unique<TRC5>(Password);
     auto Encryption = std::make_unique<TEncryptionStream>(&TargetFile.Stream(), Cipher.get(), false, false);
     Report(Progress, 40);
     if (In.Measured) {
-        Encryption->CopyFrom(*In.Stream, 0, TCopyProgress(Progress));
+        Encryption->CopyFrom(*In.Stream, 0, TCopyProgress(Progress, Options.OnBytes));
         CheckUnchanged(Source, In);
     } else {
-        CopyToEnd(*Encryption, *In.Stream);
+        CopyToEnd(*Encryption, *In.Stream, TCopyProgress(Progress, Options.OnBytes));
     }
     Report(Progress, 80);
     Encryption->Finish();  // pads and writes the last block; raises when it cannot
@@ -116,16 +123,19 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
 {
     Report(Progress, 10);
     TSource In = OpenSource(Source, Options);
-    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode);
+    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode, Options.ReplaceExisting);
     Report(Progress, 20);
     auto Cipher = std::make_unique<TRC5>(Password);
     auto Decryption = std::make_unique<TDecryptionStream>(In.Stream.get(), Cipher.get(), false, false);
     Report(Progress, 40);
+    int32_t Fragment;
     if (In.Measured) {
-        TargetFile.Stream().CopyFrom(*Decryption, 0, TCopyProgress(Progress));
+        TargetFile.Stream().CopyFrom(*Decryption, 0, TCopyProgress(Progress, Options.OnBytes));
         CheckUnchanged(Source, In);
+        Fragment = static_cast<int32_t>(In.Size % Cipher->BlockSize());
     } else {
-        CopyToEnd(TargetFile.Stream(), *Decryption);
+        CopyToEnd(TargetFile.Stream(), *Decryption, TCopyProgress(Progress, Options.OnBytes));
+        Fragment = Decryption->FragmentLength();
     }
     Report(Progress, 80);
     Decryption.reset();
@@ -133,5 +143,7 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
     Report(Progress, 90);
     TargetFile.Commit();
     In.Stream.reset();
+    if (Fragment > 0 && Options.OnFragment)
+        Options.OnFragment(Fragment);
     Report(Progress, 100);
 }

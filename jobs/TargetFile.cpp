@@ -2,10 +2,12 @@
 
 #include "SysUtils.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-TTargetFile::TTargetFile(const std::string& Path, bool StdStreams, mode_t NewMode)
+TTargetFile::TTargetFile(const std::string& Path, bool StdStreams, mode_t NewMode, bool Replace) : FReplace(Replace)
 {
     if (StdStreams && Path == "-") {
         FStream = std::make_unique<THandleStream>(STDOUT_FILENO);
@@ -16,8 +18,10 @@ TTargetFile::TTargetFile(const std::string& Path, bool StdStreams, mode_t NewMod
             // A FIFO or a device: nothing to rename over, so it is written directly.
             FStream = std::make_unique<TFileStream>(Path, fmCreate);
         } else {
-            if (Exists && FileIsHeld(Path))
-                throw EFCreateError(Format(Msg::FCreateError, Path));  // the source: refuse before writing
+            if (Exists && FileIsHeld(Path))  // the source: refuse before writing
+                throw EFCreateError(Format(Msg::FCreateError, Path), EBUSY);
+            if (Exists && !Replace)
+                throw EFCreateError(Format(Msg::FCreateError, Path), EEXIST);
             FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
             FStream = std::make_unique<THandleStream>(FAtomic->Handle());
         }
@@ -36,5 +40,5 @@ void TTargetFile::Commit()
 {
     FBuffered->Flush();
     if (FAtomic)
-        FAtomic->Commit();
+        FAtomic->Commit(FReplace);
 }

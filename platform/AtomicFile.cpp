@@ -155,8 +155,7 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
         if (FDirFd >= 0)
             ::close(FDirFd);
         FFd = FDirFd = -1;
-        errno = Error;
-        throw EFCreateError(Format(Msg::FCreateError, Path));
+        throw EFCreateError(Format(Msg::FCreateError, Path), Error);
     };
     if (Path.empty() || Path.back() == '/')
         Fail(EISDIR);
@@ -229,12 +228,31 @@ void TAtomicFile::Link()
             return;
         }
         if (errno != EEXIST)
-            break;
+            throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
     }
-    throw EFCreateError(Format(Msg::FCreateError, FPath));
+    throw EFCreateError(Format(Msg::FCreateError, FPath), EEXIST);
 }
 
-void TAtomicFile::Commit()
+void TAtomicFile::PutInPlace(bool Replace)
+{
+    auto Fail = [&](int Error) { throw EFCreateError(Format(Msg::FCreateError, FPath), Error); };
+    if (Replace) {
+        if (::renameat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str()) != 0)
+            Fail(errno);
+        return;
+    }
+    // Never over a file that appeared meanwhile.
+    if (::renameat2(FDirFd, FTempName.c_str(), FDirFd, FName.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        Fail(errno);
+    // No RENAME_NOREPLACE on this filesystem: a link fails as well when the name exists.
+    if (::linkat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str(), 0) != 0)
+        Fail(errno);
+    ::unlinkat(FDirFd, FTempName.c_str(), 0);
+}
+
+void TAtomicFile::Commit(bool Replace)
 {
     if (FCommitted)
         return;
@@ -243,17 +261,16 @@ void TAtomicFile::Commit()
     const bool Exists = ::fstatat(FDirFd, FName.c_str(), &Existing, 0) == 0 && S_ISREG(Existing.st_mode);
     const mode_t Mode = Exists ? (Existing.st_mode & 07777) : (FNewMode & ~CurrentUmask());
     if (::fchmod(FFd, Mode) != 0)
-        throw EFCreateError(Format(Msg::FCreateError, FPath));
+        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
     if (::fsync(FFd) != 0)
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, errno);
     if (FTempName.empty())
         Link();
     // The name must still be our file: another user who can write in the folder may have put
     // something else there, and renaming that into place would lose the data for good.
     if (!NamesOurFile())
-        throw EFCreateError(Format(Msg::FCreateError, FPath));
-    if (::renameat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str()) != 0)
-        throw EFCreateError(Format(Msg::FCreateError, FPath));
+        throw EFCreateError(Format(Msg::FCreateError, FPath), ESTALE);
+    PutInPlace(Replace);
     FCommitted = true;
     ReleaseSlot(FSlot);
     ::close(FFd);

@@ -28,10 +28,13 @@ public:
     // Syncs the data, gives the final mode, renames the new file over the target and syncs
     // the folder. Raises EWriteError ("Stream write error") when the data cannot be synced,
     // EFCreateError naming Path when it cannot be put in place; the target is then untouched.
-    void Commit();
+    // Without Replace, a target that exists by then is left as it is: EFCreateError with the
+    // error EEXIST.
+    void Commit(bool Replace = true);
 
 private:
     void Link();
+    void PutInPlace(bool Replace);
     bool NamesOurFile() const;
     std::string FPath;       // as the caller named it, for messages
     std::string FFinalPath;  // FDir + "/" + FName

@@ -30,9 +30,18 @@ void TStream::ReadBuffer(void* Buffer, int32_t Count)
 
 void TStream::WriteBuffer(const void* Buffer, int32_t Count)
 {
+    ClearStreamError();
     if (Count != 0 && Write(Buffer, Count) != Count)
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, LastStreamError());
 }
+
+namespace {
+thread_local int StreamError = 0;
+}  // namespace
+
+int LastStreamError() { return StreamError; }
+void ClearStreamError() { StreamError = 0; }
+void NoteStreamError(int Error) { StreamError = Error; }
 
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk)
 {
@@ -75,16 +84,16 @@ int32_t THandleStream::Read(void* Buffer, int32_t Count)
     // error is never taken for the end: that would pass a truncated source off as whole.
     auto* At = static_cast<uint8_t*>(Buffer);
     int32_t Done = 0;
-    while (Done < Count) {
+    while (Done < Count && !FAtEnd) {
         const ssize_t N = ::read(FHandle, At + Done, static_cast<size_t>(Count - Done));
         if (N > 0) {
             Done += static_cast<int32_t>(N);
         } else if (N == 0) {
-            break;
+            FAtEnd = true;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             WaitFor(FHandle, POLLIN);
         } else if (errno != EINTR) {
-            throw EReadError(Msg::ReadError);
+            throw EReadError(Msg::ReadError, errno);
         }
     }
     return Done;
@@ -101,6 +110,7 @@ int32_t THandleStream::Write(const void* Buffer, int32_t Count)
         } else if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             WaitFor(FHandle, POLLOUT);
         } else if (N == 0 || errno != EINTR) {
+            NoteStreamError(N == 0 ? EIO : errno);
             break;  // the short count becomes "Stream write error"
         }
     }
@@ -116,7 +126,10 @@ int64_t THandleStream::Seek(int64_t Offset, int Origin)
     case soEnd: Whence = SEEK_END; break;
     default: return -1;
     }
-    return ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+    const int64_t P = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+    if (P >= 0)
+        FAtEnd = false;
+    return P;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,15 +155,15 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
     : THandleStream(-1), FFileName(FileName)
 {
     const bool Creating = Mode == fmCreate;
-    auto Fail = [&](int Fd) {
+    auto Fail = [&](int Fd, int Error) {
         if (Fd >= 0)
             ::close(Fd);
         if (Creating)
-            throw EFCreateError(Format(Msg::FCreateError, FileName));
-        throw EFOpenError(Format(Msg::FOpenError, FileName));
+            throw EFCreateError(Format(Msg::FCreateError, FileName), Error);
+        throw EFOpenError(Format(Msg::FOpenError, FileName), Error);
     };
     if (Mode != fmOpenRead && Mode != fmCreate)
-        Fail(-1);
+        Fail(-1, EINVAL);
 
     // A FIFO opened for reading too would swallow what is written when no reader comes.
     struct stat Existing {};
@@ -159,16 +172,18 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
     const int Fd = Creating ? ::open(FileName.c_str(), CreateFlags, 0666)
                             : ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
-        Fail(Fd);
+        Fail(Fd, errno);
     struct stat St {};
-    if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode))
-        Fail(Fd);
+    if (::fstat(Fd, &St) != 0)
+        Fail(Fd, errno);
+    if (S_ISDIR(St.st_mode))
+        Fail(Fd, EISDIR);
 
     std::lock_guard Lock(HeldMutex);
     if (HeldFiles.count({St.st_dev, St.st_ino}) != 0)
-        Fail(Fd);  // held without sharing; a created file is not truncated
+        Fail(Fd, EBUSY);  // held without sharing; a created file is not truncated
     if (Creating && S_ISREG(St.st_mode) && ::ftruncate(Fd, 0) != 0)
-        Fail(Fd);
+        Fail(Fd, errno);
     HeldFiles.insert({St.st_dev, St.st_ino});
     FHandle = Fd;
     FDevice = St.st_dev;
@@ -233,26 +248,38 @@ TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize)
 
 bool TBufferedWriteStream::WriteGathered()
 {
-    if (FFailed)
+    if (FFailed) {
+        NoteStreamError(FError);
         return false;
+    }
     const int32_t Gathered = std::exchange(FGathered, 0);
     FFailed = true;  // until the stream beneath has taken it all, also when it raises
-    if (Gathered > 0 && FStream.Write(FBuffer.data(), Gathered) != Gathered)
+    ClearStreamError();
+    if (Gathered > 0 && FStream.Write(FBuffer.data(), Gathered) != Gathered) {
+        FError = LastStreamError();
         return false;
+    }
     FFailed = false;
     return true;
 }
 
 int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
 {
-    if (FFailed || Count <= 0)
+    if (FFailed) {
+        NoteStreamError(FError);
+        return 0;
+    }
+    if (Count <= 0)
         return 0;
     const auto* At = static_cast<const uint8_t*>(Buffer);
     if (FGathered == 0 && Count >= FBufferSize) {
         // Nothing to gather it with: straight through.
+        ClearStreamError();
         const int32_t W = FStream.Write(At, Count);
-        if (W != Count)
+        if (W != Count) {
             FFailed = true;
+            FError = LastStreamError();
+        }
         return std::max(W, 0);
     }
     if (FBuffer.empty()) {
@@ -278,7 +305,7 @@ int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
 void TBufferedWriteStream::Flush()
 {
     if (!WriteGathered())
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, FError);
 }
 
 int32_t TBufferedWriteStream::Read(void* Buffer, int32_t Count)

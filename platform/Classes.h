@@ -40,7 +40,8 @@ public:
 class THandleStream : public TStream {
 public:
     explicit THandleStream(int Handle) : FHandle(Handle) {}
-    // Reads until Count or the end of data; a read error raises EReadError.
+    // Reads until Count or the end of data; a read error raises EReadError. Once the end was
+    // met, reads give nothing until a seek: a terminal's Ctrl-D is not asked for twice.
     int32_t Read(void* Buffer, int32_t Count) override;
     int32_t Write(const void* Buffer, int32_t Count) override;
     int64_t Seek(int64_t Offset, int Origin) override;
@@ -48,7 +49,14 @@ public:
 
 protected:
     int FHandle;
+    bool FAtEnd = false;
 };
+
+// The system's error number of the last write that fell short on this thread (0: none), for
+// the reason beside "Stream write error". ClearStreamError before the write in question.
+int LastStreamError();
+void ClearStreamError();
+void NoteStreamError(int Error);
 
 inline constexpr uint16_t fmOpenRead = 0x0000;
 inline constexpr uint16_t fmCreate = 0xFFFF;
@@ -105,4 +113,5 @@ private:
     int32_t FBufferSize;
     int32_t FGathered = 0;
     bool FFailed = false;
+    int FError = 0;  // the system's reason for the failure, kept for every later call
 };

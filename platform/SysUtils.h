@@ -7,12 +7,16 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string Message) : FMessage(std::move(Message)) {}
+    // Error: the system's error number behind the failure, 0 when there is none. It travels
+    // beside the message, which stays the class library's own text.
+    explicit Exception(std::string Message, int Error = 0) : FMessage(std::move(Message)), FError(Error) {}
     const std::string& Message() const noexcept { return FMessage; }
+    int Error() const noexcept { return FError; }
     const char* what() const noexcept override { return FMessage.c_str(); }
 
 private:
     std::string FMessage;
+    int FError;
 };
 
 class EOutOfMemory : public Exception {

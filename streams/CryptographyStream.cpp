@@ -124,8 +124,9 @@ void TEncryptionStream::Finish()
         std::fill(FBlock.begin() + FBlockCount, FBlock.end(), 0);
         FBlockCount = BlockSize();
     }
+    ClearStreamError();
     if (FBlockCount == BlockSize() && !FlushBlock())
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, LastStreamError());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,6 +149,7 @@ int32_t TDecryptionStream::Read(void* Buffer, int32_t Count)
         if (FBlockCount == 0) {
             const int32_t R = Stream().Read(FBlock.data(), BlockSize());
             if (R < BlockSize()) {
+                FFragment = std::max(R, 0);
                 GiveBack(R);
                 break;
             }
@@ -175,6 +177,8 @@ int32_t TDecryptionStream::ReadRun(uint8_t* At, int32_t Blocks)
 {
     const int32_t Want = Blocks * BlockSize();
     const int32_t R = std::clamp(Stream().Read(At, Want), 0, Want);
+    if (R < Want)
+        FFragment = R % BlockSize();
     const size_t Whole = static_cast<size_t>(R / BlockSize());
     const size_t Done = Cryptography().DecryptBlocks(At, Whole);
     const size_t Consumed = Done < Whole ? Done + 1 : Whole;

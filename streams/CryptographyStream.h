@@ -65,10 +65,14 @@ public:
     // Positions are those of the decrypted data; a trailing fragment of less than a block
     // beneath is never part of it.
     int64_t Seek(int64_t Offset, int Origin) override;
+    // The length of the trailing fragment the last short read met beneath (1 to a block less
+    // one byte), 0 when the data it met ended on a block boundary.
+    int32_t FragmentLength() const { return FFragment; }
 
 private:
     int64_t PositionAt(int64_t Target);
     int32_t ReadRun(uint8_t* At, int32_t Blocks);
     void GiveBack(int32_t Bytes);
     int32_t FBlockPos = 0;  // next decrypted byte of FBlock to hand out
+    int32_t FFragment = 0;
 };

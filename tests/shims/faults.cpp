@@ -4,6 +4,8 @@
 //   write:N     write() to regular files but the standard streams fails with ENOSPC once N bytes have gone to them
 //   fsync       fsync() and fdatasync() fail with EIO
 //   rename      rename(), renameat() and renameat2() fail with EIO
+//   slow:US     read() on descriptors other than the standard streams waits US microseconds
+//               first, so that a job lasts long enough to watch
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +23,7 @@ struct TRules {
     long long WriteAfter = -1;
     bool Fsync = false;
     bool Rename = false;
+    long SlowReads = 0;
 };
 
 const TRules& Rules()
@@ -43,6 +46,8 @@ const TRules& Rules()
                 Out.WriteAfter = N;
             } else if (std::strcmp(Rule, "fsync") == 0) {
                 Out.Fsync = true;
+            } else if (std::sscanf(Rule, "slow:%lld", &N) == 1) {
+                Out.SlowReads = static_cast<long>(N);
             } else if (std::strcmp(Rule, "rename") == 0) {
                 Out.Rename = true;
             }
@@ -82,6 +87,8 @@ extern "C" {
 ssize_t read(int Fd, void* Buffer, size_t Count)
 {
     static const auto Real = Next<ssize_t (*)(int, void*, size_t)>("read");
+    if (Rules().SlowReads > 0 && Fd > 2)
+        ::usleep(static_cast<useconds_t>(Rules().SlowReads));
     if (Fd == Rules().ReadFd && Rules().ReadAfter >= 0)
         return UpTo(Rules().ReadAfter, BytesRead, EIO, Count, [&](size_t N) { return Real(Fd, Buffer, N); });
     return Real(Fd, Buffer, Count);
