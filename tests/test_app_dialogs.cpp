@@ -210,23 +210,23 @@ TEST_F(Seam, CompletionListGoesWithTheFileDialogAndTheNextClickRunsTheJob)
 
     // Types Name key by key into the focused name box, then Enter once the list shows it.
     auto TypeThenEnter = [](const char* DialogName, const QString& Name) {
-        return [DialogName, Name, Typed = false](QWidget* Modal) mutable {
+        return [DialogName, Name, Waited = 0](QWidget* Modal) mutable {
             auto* Dialog = qobject_cast<QFileDialog*>(Modal);
             if (!Dialog || Dialog->objectName() != DialogName || !ListedNames(*Dialog).contains(Name))
                 return false;
             auto* Edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (!Typed) {
+            // The list comes only when the completer knew the folder as the keys came; type again
+            // when it has not come for a while.
+            if (QWidget* Popup = QApplication::activePopupWidget(); Waited > 0 && Popup && Popup->isVisible()) {
+                QTest::keyClick(Popup, Qt::Key_Return);
+                return true;
+            }
+            if (Waited++ % 40 == 0) {
                 Edit->setFocus();
                 Edit->clear();
                 QTest::keyClicks(Edit, Name);
-                Typed = true;
-                return false;
             }
-            QWidget* Popup = QApplication::activePopupWidget();
-            if (!Popup || !Popup->isVisible())
-                return false;  // the list comes once the completer has looked
-            QTest::keyClick(Popup, Qt::Key_Return);
-            return true;
+            return false;
         };
     };
     TModalPoller Poller({TypeThenEnter("OpenDialog1", "report.pdf"), TypeThenEnter("SaveDialog1", "report.vlq")});
