@@ -149,7 +149,8 @@ int32_t TDecryptionStream::Read(void* Buffer, int32_t Count)
         if (FBlockCount == 0) {
             const int32_t R = Stream().Read(FBlock.data(), BlockSize());
             if (R < BlockSize()) {
-                FFragment = std::max(R, 0);
+                if (R > 0)
+                    FFragment = R;  // nothing more after it: what it was stays
                 GiveBack(R);
                 break;
             }
@@ -177,7 +178,7 @@ int32_t TDecryptionStream::ReadRun(uint8_t* At, int32_t Blocks)
 {
     const int32_t Want = Blocks * BlockSize();
     const int32_t R = std::clamp(Stream().Read(At, Want), 0, Want);
-    if (R < Want)
+    if (R < Want && R > 0)
         FFragment = R % BlockSize();
     const size_t Whole = static_cast<size_t>(R / BlockSize());
     const size_t Done = Cryptography().DecryptBlocks(At, Whole);

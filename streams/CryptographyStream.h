@@ -65,8 +65,8 @@ public:
     // Positions are those of the decrypted data; a trailing fragment of less than a block
     // beneath is never part of it.
     int64_t Seek(int64_t Offset, int Origin) override;
-    // The length of the trailing fragment the last short read met beneath (1 to a block less
-    // one byte), 0 when the data it met ended on a block boundary.
+    // The length of the trailing fragment the last short read that found data met beneath
+    // (1 to a block less one byte), 0 when that data ended on a block boundary.
     int32_t FragmentLength() const { return FFragment; }
 
 private:
