@@ -1,5 +1,9 @@
 #include "Forms.h"
 
+#include "Dialogs.h"
+
+#include <QTimer>
+
 TForms::TForms()
     : Form1(std::make_unique<TForm1>()),
       Form2(std::make_unique<TForm2>(Form1.get())),
@@ -10,7 +14,7 @@ TForms::TForms()
     Form1->SetForms(Form2.get(), Form4.get(), Form5.get(), Form6.get());
 }
 
-void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval)
+void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QString& File)
 {
     {
         // Freed when it closes, also when an exception passes.
@@ -18,4 +22,8 @@ void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval)
         Splash.ShowModal();
     }
     Forms.Form1->show();
+    if (!File.isEmpty()) {
+        TForm1* Form1 = Forms.Form1.get();
+        QTimer::singleShot(0, Form1, [Form1, File] { Guarded([Form1, &File] { Form1->SelectFile(File); }); });
+    }
 }

@@ -23,8 +23,10 @@ struct TForms {
 };
 
 // Start-up once the windows exist: the splash screen, modal until its timer closes it (it loads
-// the stored settings meanwhile) and then freed; only then the main window.
-void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval = TForm3::DefaultInterval);
+// the stored settings meanwhile) and then freed; only then the main window. A File named on the
+// command line is selected once the event loop runs with the main window on screen.
+void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval = TForm3::DefaultInterval,
+                              const QString& File = {});
 
 // The application title: it captions the main window and every message box.
 inline constexpr const char* VeltraneTitle = "Veltrane ver 1.0";

@@ -10,13 +10,20 @@
 #include "Unit6.h"
 #include "Window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -40,6 +47,28 @@ QFileDialog* MakeFileDialog(QWidget* Parent, const char* Name, QFileDialog::Acce
 }
 
 std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+// The first local file among dropped data; empty when there is none.
+QString FirstLocalFile(const QMimeData* Data)
+{
+    if (Data)
+        for (const QUrl& Url : Data->urls())
+            if (Url.isLocalFile())
+                return Url.toLocalFile();
+    return {};
+}
+
+QString NameOf(const QString& Path)
+{
+    const QString Name = QFileInfo(Path).fileName();
+    return Name.isEmpty() ? Path : Name;
+}
+
+// A tooltip shows text that looks like markup as markup; a file name is shown as it is.
+QString PlainToolTip(const QString& Text)
+{
+    return Qt::mightBeRichText(Text) ? "<p style='white-space:pre'>" + Text.toHtmlEscaped() + "</p>" : Text;
+}
 
 void ShowForm(QWidget* Form)
 {
@@ -94,10 +123,9 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     SpeedButton4 = AddSpeedButton("SpeedButton4", QRect(368, 8, 122, 50), "select-decrypt",
                                   "Select the encrypted file to decrypt and the file to write",
                                   &TForm1::SelectDencryptionFile1Click);
-    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", "Encrypt the selected file",
-                                  &TForm1::Encypt1Click);
-    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", "Decrypt the selected file",
-                                  &TForm1::Dencrypt1Click);
+    // Their tooltips and descriptions name the selection (ShowSelection).
+    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", "Encrypt", &TForm1::Encypt1Click);
+    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", "Decrypt", &TForm1::Dencrypt1Click);
     SpeedButton6 = AddSpeedButton("SpeedButton6", QRect(128, 136, 122, 50), "password", "Enter the password",
                                   &TForm1::EnterPasswordS1Click);
     SpeedButton5 = AddSpeedButton("SpeedButton5", QRect(272, 136, 122, 50), "options", "Options",
@@ -151,6 +179,8 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     adjustSize();
     CentreOnDesktop(*this);
 
+    setAcceptDrops(true);
+
     FormCreate();
 }
 
@@ -187,32 +217,85 @@ void TForm1::FormCreate()
 {
     EncFilesChosen = false;
     DecFilesChosen = false;
+    ShowSelection();
+}
+
+void TForm1::SelectFile(const QString& Path)
+{
+    if (Path.endsWith(".vlq", Qt::CaseInsensitive))  // as the file type's glob matches
+        SelectDecryption(Path);
+    else
+        SelectEncryption(Path);
 }
 
 void TForm1::Open1Click()
 {
-    const auto Source = ExecuteFileDialog(*OpenDialog1);
-    if (!Source)
-        return;
-    EncSourceFile = *Source;
-    const auto Target = ExecuteFileDialog(*SaveDialog1);
-    if (!Target)
-        return;
-    EncTargetFile = *Target;
-    EncFilesChosen = true;
+    if (const auto Source = ExecuteFileDialog(*OpenDialog1))
+        SelectEncryption(*Source);
 }
 
 void TForm1::SelectDencryptionFile1Click()
 {
-    const auto Source = ExecuteFileDialog(*OpenDialog2);
-    if (!Source)
+    if (const auto Source = ExecuteFileDialog(*OpenDialog2))
+        SelectDecryption(*Source);
+}
+
+// A cancelled save dialog keeps the new source and the mark as it was: an earlier target stays
+// paired with it.
+void TForm1::SelectEncryption(const QString& Source)
+{
+    EncSourceFile = Source;
+    if (const auto Target = ExecuteFileDialog(*SaveDialog1)) {
+        EncTargetFile = *Target;
+        EncFilesChosen = true;
+    }
+    ShowSelection();
+}
+
+void TForm1::SelectDecryption(const QString& Source)
+{
+    DecSourceFile = Source;
+    if (const auto Target = ExecuteFileDialog(*SaveDialog2)) {
+        DecTargetFile = *Target;
+        DecFilesChosen = true;
+    }
+    ShowSelection();
+}
+
+void TForm1::ShowSelection()
+{
+    auto Says = [](const QString& Verb, const QString& Source, const QString& Target, bool Chosen,
+                   const QString& SourceKind, const QString& TargetKind) {
+        if (Chosen)
+            return QStringLiteral("%1 %2 into %3").arg(Verb, NameOf(Source), NameOf(Target));
+        if (Source.isEmpty())
+            return QStringLiteral("%1: select the %2 first").arg(Verb, SourceKind);
+        return QStringLiteral("%1 %2: select the %3 first").arg(Verb, NameOf(Source), TargetKind);
+    };
+    const QString Encrypt = Says("Encrypt", EncSourceFile, EncTargetFile, EncFilesChosen, "file to encrypt",
+                                 "encrypted file to write");
+    const QString Decrypt = Says("Decrypt", DecSourceFile, DecTargetFile, DecFilesChosen,
+                                 "encrypted file to decrypt", "file to write");
+    SpeedButton2->setToolTip(PlainToolTip(Encrypt));
+    SpeedButton2->setAccessibleDescription(Encrypt);
+    SpeedButton3->setToolTip(PlainToolTip(Decrypt));
+    SpeedButton3->setAccessibleDescription(Decrypt);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (!FirstLocalFile(Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* Event)
+{
+    const QString Path = FirstLocalFile(Event->mimeData());
+    if (Path.isEmpty())
         return;
-    DecSourceFile = *Source;
-    const auto Target = ExecuteFileDialog(*SaveDialog2);
-    if (!Target)
-        return;
-    DecTargetFile = *Target;
-    DecFilesChosen = true;
+    Event->acceptProposedAction();
+    // The save dialog comes once the drop is over, so the desktop's drag is not held up by it.
+    QTimer::singleShot(0, this, [this, Path] { Guarded([this, &Path] { SelectFile(Path); }); });
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -27,6 +29,11 @@ public:
     void SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6);
 
     void FormCreate();
+
+    // A file given on the command line or dropped on the window, selected as the first dialog of
+    // a direction would select it: a ".vlq" file to decrypt, any other to encrypt. The save
+    // dialog of that direction then asks for the target.
+    void SelectFile(const QString& Path);
 
     void Open1Click();
     void SelectDencryptionFile1Click();
@@ -78,7 +85,16 @@ public:
     QFileDialog* OpenDialog2;
     QFileDialog* SaveDialog2;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+
 private:
+    void SelectEncryption(const QString& Source);
+    void SelectDecryption(const QString& Source);
+    // The Encrypt and Decrypt buttons say what they would do, or what is still missing.
+    void ShowSelection();
+
     TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
                                  void (TForm1::*Handler)());
     QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());

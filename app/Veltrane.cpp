@@ -1,20 +1,63 @@
 // Start-up: the application title, the windows in their order, the splash, then the event loop.
 #include "Artwork.h"
+#include "CommandLine.h"
 #include "Dialogs.h"
 #include "Forms.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Answers --help and --version, or says what is wrong; nothing when the window is to run.
+std::optional<int> Answered(const TCommandLine& Line, bool ReportUsage)
+{
+    switch (Line.Action) {
+    case TCommandLine::Help:
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::Usage:
+        if (!ReportUsage)
+            return std::nullopt;
+        std::fprintf(stderr, "veltrane: %s\nTry 'veltrane --help' for more information.\n",
+                     Line.Error.toLocal8Bit().constData());
+        return 2;
+    case TCommandLine::Run:
+        break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display; Qt's own options are known only to Qt.
+    QStringList Raw;
+    for (int I = 1; I < argc; ++I)
+        Raw << QString::fromLocal8Bit(argv[I]);
+    if (const auto Status = Answered(ParseCommandLine(Raw), false))
+        return *Status;
+
     QApplication Application(argc, argv);
+    const TCommandLine Line = ParseCommandLine(QApplication::arguments().mid(1));
+    if (const auto Status = Answered(Line, true))
+        return *Status;
     SetApplicationTitle(VeltraneTitle);
     QApplication::setWindowIcon(QIcon(ArtworkPicture("icon", QSize(64, 64))));
+    // Desktops match the windows to the installed desktop entry and its icon by this name.
+    QGuiApplication::setDesktopFileName("io.github.veltrane.Veltrane");
 
     std::unique_ptr<TForms> Forms;
     Guarded([&] { Forms = std::make_unique<TForms>(); });
     if (!Forms)
         return 1;
-    ShowSplashThenMainWindow(*Forms);
+    ShowSplashThenMainWindow(*Forms, TForm3::DefaultInterval, Line.File);
     return Application.exec();
 }

@@ -190,7 +190,13 @@ TEST_F(Layout, PictureButtonsShowArtworkAndSayWhatTheyDo)
         ASSERT_NE(Button, nullptr);
         EXPECT_TRUE(Button->text().isEmpty()) << "no caption";
         EXPECT_FALSE(Button->toolTip().isEmpty());
-        EXPECT_EQ(Button->accessibleName(), Button->toolTip());
+        // Encrypt and Decrypt describe the selection; the others say all in their name.
+        if (Button == Form1->SpeedButton2 || Button == Form1->SpeedButton3) {
+            EXPECT_EQ(Button->accessibleName(), Button == Form1->SpeedButton2 ? "Encrypt" : "Decrypt");
+            EXPECT_EQ(Button->accessibleDescription(), Button->toolTip());
+        } else {
+            EXPECT_EQ(Button->accessibleName(), Button->toolTip());
+        }
         EXPECT_EQ(Button->focusPolicy(), Qt::NoFocus);
         const QImage Picture = Button->Picture().toImage();
         ASSERT_EQ(Picture.deviceIndependentSize().toSize(), Button->size());

@@ -1,0 +1,196 @@
+// Files that come from the desktop: named on the command line ("Open with") or dropped on the main
+// window. Each selects its file as the first dialog of a direction would; the save dialog then asks
+// for the target. The Encrypt and Decrypt buttons say what is selected.
+#include "AppTest.h"
+
+#include "CommandLine.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+TEST(CommandLine, TakesOneFileHelpAndVersion)
+{
+    const QString Here = QDir::currentPath();
+    struct TRow {
+        QStringList Arguments;
+        TCommandLine::TAction Action;
+        QString File;
+        QString Error;
+    };
+    const TRow Rows[] = {
+        {{}, TCommandLine::Run, "", ""},
+        {{"report.pdf"}, TCommandLine::Run, Here + "/report.pdf", ""},
+        {{"/data/x.vlq"}, TCommandLine::Run, "/data/x.vlq", ""},
+        {{"-"}, TCommandLine::Run, Here + "/-", ""},
+        {{"--", "--help"}, TCommandLine::Run, Here + "/--help", ""},
+        {{"-h"}, TCommandLine::Help, "", ""},
+        {{"x", "--help"}, TCommandLine::Help, "", ""},
+        {{"--version"}, TCommandLine::Version, "", ""},
+        {{"a", "b"}, TCommandLine::Usage, "", "one FILE at most"},
+        {{"--bogus", "a"}, TCommandLine::Usage, "", "unknown option '--bogus'"},
+        {{"-v"}, TCommandLine::Usage, "", "unknown option '-v'"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Arguments.join(' ').toStdString());
+        const TCommandLine Line = ParseCommandLine(Row.Arguments);
+        EXPECT_EQ(Line.Action, Row.Action);
+        EXPECT_EQ(Line.File, Row.File);
+        EXPECT_EQ(Line.Error, Row.Error);
+    }
+    EXPECT_TRUE(HelpText().startsWith("Usage: veltrane [FILE]\n"));
+    EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n");
+}
+
+class OpenFromDesktop : public AppTest {
+protected:
+    // Waits for the selection that runs once the event loop has the main window on screen.
+    void WaitForDialogs(size_t Count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return DialogsRun.size() >= Count; }, 5000));
+        QTest::qWait(20);  // nothing more comes
+    }
+
+    // Drops Urls on the background picture, as a file manager would.
+    bool Drop(const QList<QUrl>& Urls)
+    {
+        QMimeData Data;
+        Data.setUrls(Urls);
+        QWidget* Target = Find(Form1, "Image1");
+        const QPoint At(250, 100);
+        QDragEnterEvent Enter(At, Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Target, &Enter);
+        if (!Enter.isAccepted())
+            return false;
+        QDropEvent Dropped(QPointF(At), Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Target, &Dropped);
+        return Dropped.isAccepted();
+    }
+
+    QString Selection() const
+    {
+        return QStringLiteral("enc:%1>%2%3 dec:%4>%5%6")
+            .arg(Form1->EncSourceFile, Form1->EncTargetFile, Form1->EncFilesChosen ? " ready" : "",
+                 Form1->DecSourceFile, Form1->DecTargetFile, Form1->DecFilesChosen ? " ready" : "");
+    }
+};
+
+TEST_F(OpenFromDesktop, AFileOnTheCommandLineIsSelectedAfterTheSplashAndTheSaveDialogAsksForTheTarget)
+{
+    struct TRow {
+        const char* Name;
+        const char* Dialog;
+        const char* Selected;
+    };
+    const TRow Rows[] = {
+        {"report.vlq", "SaveDialog2", "enc:> dec:report.vlq>out ready"},
+        {"OLD.VLQ", "SaveDialog2", "enc:> dec:OLD.VLQ>out ready"},
+        {"report.pdf", "SaveDialog1", "enc:report.pdf>out ready dec:>"},
+        {"notes.vlq.txt", "SaveDialog1", "enc:notes.vlq.txt>out ready dec:>"},
+        {"README", "SaveDialog1", "enc:README>out ready dec:>"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        MakeForms();
+        Form1->hide();  // as start-up has it before the splash
+        DialogsRun.clear();
+        WriteFile(PathOf(Row.Name), {1, 2, 3});
+        const TCommandLine Line = ParseCommandLine({Path(Row.Name)});
+        Answer({Path("out")});
+        ShowSplashThenMainWindow(*Forms, 50, Line.File);
+        EXPECT_TRUE(DialogsRun.empty()) << "nothing is asked before the event loop runs";
+        EXPECT_TRUE(Form1->isVisible());
+        WaitForDialogs(1);
+        EXPECT_EQ(DialogsRun, std::vector<QString>{Row.Dialog});
+        EXPECT_EQ(Selection().replace(QString::fromStdString(Dir.string() + "/"), ""), Row.Selected);
+    }
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(OpenFromDesktop, ADroppedFileIsSelectedTheFirstOfSeveralAndNothingElse)
+{
+    WriteFile(PathOf("first.vlq"), {1});
+    WriteFile(PathOf("second.txt"), {2});
+    Answer({Path("plain.out")});
+    ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("first.vlq")), QUrl::fromLocalFile(Path("second.txt"))}));
+    EXPECT_TRUE(DialogsRun.empty()) << "the save dialog waits until the drop is over";
+    WaitForDialogs(1);
+    EXPECT_EQ(DialogsRun, std::vector<QString>{"SaveDialog2"});
+    EXPECT_EQ(Selection(), QStringLiteral("enc:> dec:%1>%2 ready").arg(Path("first.vlq"), Path("plain.out")));
+
+    // A plain file goes to encryption; what is not a local file is refused.
+    Answer({Path("second.vlq")});
+    ASSERT_TRUE(Drop({QUrl("https://veltrane.example/a.txt"), QUrl::fromLocalFile(Path("second.txt"))}));
+    WaitForDialogs(2);
+    EXPECT_EQ(Form1->EncSourceFile, Path("second.txt"));
+    EXPECT_EQ(Form1->EncTargetFile, Path("second.vlq"));
+    EXPECT_FALSE(Drop({QUrl("https://veltrane.example/a.txt")}));
+    QTest::qWait(20);
+    EXPECT_EQ(DialogsRun.size(), 2u);
+    EXPECT_TRUE(Boxes.empty());
+
+    // The dropped file is encrypted by the next click on Encrypt.
+    Click("SpeedButton2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    EXPECT_EQ(ReadFile(PathOf("second.vlq")).size(), 8u);
+}
+
+// Cancelling the save dialog does what it does after the open dialog: the new source is kept and
+// the mark stays as it was, so an earlier target stays paired with it.
+TEST_F(OpenFromDesktop, CancellingTheSaveDialogKeepsTheMarkAsItWas)
+{
+    Answer({std::nullopt});
+    ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("a.txt"))}));
+    WaitForDialogs(1);
+    EXPECT_EQ(Selection(), QStringLiteral("enc:%1> dec:>").arg(Path("a.txt")));
+    Click("SpeedButton2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"You must select file first !!"});
+
+    Answer({Path("b.txt"), Path("b.vlq"), std::nullopt});
+    Click("SpeedButton1");
+    ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("c.txt"))}));
+    WaitForDialogs(4);
+    EXPECT_EQ(Selection(), QStringLiteral("enc:%1>%2 ready dec:>").arg(Path("c.txt"), Path("b.vlq")));
+}
+
+TEST_F(OpenFromDesktop, EncryptAndDecryptSayWhatIsSelectedOrWhatIsMissing)
+{
+    auto* Encrypt = Find(Form1, "SpeedButton2");
+    auto* Decrypt = Find(Form1, "SpeedButton3");
+    auto Says = [&] { return Encrypt->toolTip() + " | " + Decrypt->toolTip(); };
+    EXPECT_EQ(Says(), "Encrypt: select the file to encrypt first | Decrypt: select the encrypted file to decrypt first");
+
+    struct TRow {
+        const char* Button;
+        std::initializer_list<std::optional<QString>> Answers;
+        const char* Says;
+    };
+    const TRow Rows[] = {
+        {"SpeedButton1", {"/home/u/report.pdf", std::nullopt},
+         "Encrypt report.pdf: select the encrypted file to write first | "
+         "Decrypt: select the encrypted file to decrypt first"},
+        {"SpeedButton1", {"/home/u/report.pdf", "/tmp/report.vlq"},
+         "Encrypt report.pdf into report.vlq | Decrypt: select the encrypted file to decrypt first"},
+        {"SpeedButton4", {"/tmp/old.vlq", std::nullopt},
+         "Encrypt report.pdf into report.vlq | Decrypt old.vlq: select the file to write first"},
+        {"SpeedButton4", {"/tmp/old.vlq", "/home/u/old.tar"},
+         "Encrypt report.pdf into report.vlq | Decrypt old.vlq into old.tar"},
+        {"SpeedButton1", {"/home/u/other.txt", std::nullopt},
+         "Encrypt other.txt into report.vlq | Decrypt old.vlq into old.tar"},
+        {"SpeedButton1", {std::nullopt}, "Encrypt other.txt into report.vlq | Decrypt old.vlq into old.tar"},
+    };
+    for (const TRow& Row : Rows) {
+        Answer(Row.Answers);
+        Click(Row.Button);
+        EXPECT_EQ(Says(), Row.Says);
+        EXPECT_EQ(Encrypt->accessibleDescription() + " | " + Decrypt->accessibleDescription(), Row.Says);
+    }
+
+    // A name that looks like markup is shown as it is.
+    Answer({"/tmp/<b>bold.txt", "/tmp/x.vlq"});
+    Click("SpeedButton1");
+    EXPECT_EQ(Encrypt->accessibleDescription(), QString("Encrypt <b>bold.txt into x.vlq"));
+    EXPECT_EQ(Encrypt->toolTip(), QString("<p style='white-space:pre'>Encrypt &lt;b&gt;bold.txt into x.vlq</p>"));
+}
