@@ -3,11 +3,9 @@
 #include "CryptographyStream.h"
 #include "RC5.h"
 #include "SysUtils.h"
-#include "TargetFile.h"
 
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,40 +40,6 @@ private:
     int FLast = 40;
 };
 
-// The job's source and what the copy needs to know of it.
-struct TSource {
-    std::unique_ptr<THandleStream> Stream;
-    // A regular file that says how long it is is copied as measured; anything else (a pipe,
-    // standard input, a device, a /proc file that says 0) is read to its end.
-    bool Measured = false;
-    int64_t Size = -1;
-    mode_t NewTargetMode = 0666;  // as cp gives a new file: the source's bits, less the umask
-};
-
-TSource OpenSource(const std::string& Path, const TJobOptions& Options)
-{
-    TSource S;
-    const bool StdIn = Options.StdStreams && Path == "-";
-    if (StdIn)
-        S.Stream = std::make_unique<THandleStream>(STDIN_FILENO);
-    else
-        S.Stream = std::make_unique<TFileStream>(Path, fmOpenRead);
-    struct stat St {};
-    if (!StdIn && ::fstat(S.Stream->Handle(), &St) == 0 && S_ISREG(St.st_mode)) {
-        S.NewTargetMode = St.st_mode & 0777;
-        S.Size = S.Stream->Size();
-        S.Measured = S.Size > 0;
-    }
-    return S;
-}
-
-// A measured source must not have grown while it was copied: its end would be missing.
-void CheckUnchanged(const std::string& Path, TSource& Source)
-{
-    if (Source.Measured && Source.Stream->Size() != Source.Size)
-        throw EReadError(Format("File %s changed size while it was read", Path));
-}
-
 void CopyToEnd(TStream& Target, TStream& Source, TCopyProgress Progress)
 {
     std::vector<uint8_t> Buffer(TStream::CopyChunkSize);
@@ -90,60 +54,88 @@ void CopyToEnd(TStream& Target, TStream& Source, TCopyProgress Progress)
     }
 }
 
+// A measured source must not have grown while it was copied: its end would be missing.
+void CheckUnchanged(TJobSource& Source)
+{
+    if (Source.Measured() && Source.Stream().Size() != Source.Size())
+        throw EReadError(Format("File %s changed size while it was read", Source.Name()));
+}
+
+}  // namespace
+
+TJobSource::TJobSource(const std::string& Path) : FStream(std::make_unique<TFileStream>(Path, fmOpenRead)), FName(Path)
+{
+    struct stat St {};
+    if (::fstat(FStream->Handle(), &St) == 0 && S_ISREG(St.st_mode)) {
+        FNewTargetMode = St.st_mode & 0777;
+        FSize = FStream->Size();
+        FMeasured = FSize > 0;
+    }
+}
+
+TJobSource::TJobSource(std::unique_ptr<THandleStream> Stream) : FStream(std::move(Stream)) {}
+
+void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, const std::string& Password,
+            const TJobProgress& Progress, const TJobOptions& Options)
+{
+    const bool Encrypting = Direction == TJobDirection::Encrypt;
+    auto Cipher = std::make_unique<TRC5>(Password);
+    // Encryption writes through the cipher stream; decryption reads through it.
+    std::unique_ptr<TBasicCryptographyStream> Filter;
+    if (Encrypting)
+        Filter = std::make_unique<TEncryptionStream>(&Target.Stream(), Cipher.get(), false, false);
+    else
+        Filter = std::make_unique<TDecryptionStream>(&Source.Stream(), Cipher.get(), false, false);
+    TStream& From = Encrypting ? static_cast<TStream&>(Source.Stream()) : *Filter;
+    TStream& To = Encrypting ? static_cast<TStream&>(*Filter) : Target.Stream();
+    Report(Progress, 40);
+    TCopyProgress Copied(Progress, Options.OnBytes);
+    if (Source.Measured()) {
+        To.CopyFrom(From, 0, Copied);
+        CheckUnchanged(Source);
+    } else {
+        CopyToEnd(To, From, Copied);
+    }
+    Report(Progress, 80);
+    int32_t Fragment = 0;
+    if (Encrypting)
+        static_cast<TEncryptionStream&>(*Filter).Finish();  // pads and writes the last block; raises when it cannot
+    else
+        Fragment = Source.Measured() ? static_cast<int32_t>(Source.Size() % Cipher->BlockSize())
+                                     : static_cast<TDecryptionStream&>(*Filter).FragmentLength();
+    Filter.reset();
+    Cipher.reset();
+    Report(Progress, 90);
+    Target.Commit();
+    if (Fragment > 0 && Options.OnFragment)
+        Options.OnFragment(Fragment);
+}
+
+namespace {
+
+void RunFileJob(TJobDirection Direction, const std::string& SourcePath, const std::string& TargetPath,
+                const std::string& Password, const TJobProgress& Progress, const TJobOptions& Options)
+{
+    Report(Progress, 10);
+    {
+        TJobSource Source(SourcePath);
+        TTargetFile Target(TargetPath, Source.NewTargetMode());
+        Report(Progress, 20);
+        RunJob(Direction, Source, Target, Password, Progress, Options);
+    }  // the target's file, then the source's, are closed before the end is reported
+    Report(Progress, 100);
+}
+
 }  // namespace
 
 void EncryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
-    Report(Progress, 10);
-    TSource In = OpenSource(Source, Options);
-    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode, Options.ReplaceExisting);
-    Report(Progress, 20);
-    auto Cipher = std::make_unique<TRC5>(Password);
-    auto Encryption = std::make_unique<TEncryptionStream>(&TargetFile.Stream(), Cipher.get(), false, false);
-    Report(Progress, 40);
-    if (In.Measured) {
-        Encryption->CopyFrom(*In.Stream, 0, TCopyProgress(Progress, Options.OnBytes));
-        CheckUnchanged(Source, In);
-    } else {
-        CopyToEnd(*Encryption, *In.Stream, TCopyProgress(Progress, Options.OnBytes));
-    }
-    Report(Progress, 80);
-    Encryption->Finish();  // pads and writes the last block; raises when it cannot
-    Encryption.reset();
-    Cipher.reset();
-    Report(Progress, 90);
-    TargetFile.Commit();
-    In.Stream.reset();
-    Report(Progress, 100);
+    RunFileJob(TJobDirection::Encrypt, Source, Target, Password, Progress, Options);
 }
 
 void DecryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
-    Report(Progress, 10);
-    TSource In = OpenSource(Source, Options);
-    TTargetFile TargetFile(Target, Options.StdStreams, In.NewTargetMode, Options.ReplaceExisting);
-    Report(Progress, 20);
-    auto Cipher = std::make_unique<TRC5>(Password);
-    auto Decryption = std::make_unique<TDecryptionStream>(In.Stream.get(), Cipher.get(), false, false);
-    Report(Progress, 40);
-    int32_t Fragment;
-    if (In.Measured) {
-        TargetFile.Stream().CopyFrom(*Decryption, 0, TCopyProgress(Progress, Options.OnBytes));
-        CheckUnchanged(Source, In);
-        Fragment = static_cast<int32_t>(In.Size % Cipher->BlockSize());
-    } else {
-        CopyToEnd(TargetFile.Stream(), *Decryption, TCopyProgress(Progress, Options.OnBytes));
-        Fragment = Decryption->FragmentLength();
-    }
-    Report(Progress, 80);
-    Decryption.reset();
-    Cipher.reset();
-    Report(Progress, 90);
-    TargetFile.Commit();
-    In.Stream.reset();
-    if (Fragment > 0 && Options.OnFragment)
-        Options.OnFragment(Fragment);
-    Report(Progress, 100);
+    RunFileJob(TJobDirection::Decrypt, Source, Target, Password, Progress, Options);
 }

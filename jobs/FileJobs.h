@@ -1,8 +1,13 @@
-// The two file jobs, shared by the window and the command line so they never disagree on a byte.
+// The file jobs, shared by the window and the command line so they never disagree on a byte.
 #pragma once
 
+#include "Classes.h"
+#include "TargetFile.h"
+
 #include <functional>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 
 inline constexpr const char* EncryptionFinished = "Encryption Finished";
 inline constexpr const char* DecryptionFinished = "Decryption Finished";
@@ -14,19 +19,45 @@ using TJobProgress = std::function<void(int Percent)>;
 using TByteProgress = std::function<void(int64_t Done, int64_t Total)>;
 
 struct TJobOptions {
-    // "-" as source or target means standard input or output.
-    bool StdStreams = false;
-    // False: an existing target is left as it is and the job fails with EFCreateError and the
-    // error EEXIST (also when it appears while the job runs).
-    bool ReplaceExisting = true;
     TByteProgress OnBytes;
     // Decryption: hears the length of a trailing fragment of the source that is no whole block
     // and so is left out.
     std::function<void(int32_t Bytes)> OnFragment;
 };
 
-// Each raises the platform's exception with its message on failure, after releasing everything
-// it made and removing its temporary file; an existing target then stays as it was. Returning
+// A job's source, open. A regular file that says how long it is is copied as measured;
+// anything else (standard input, a pipe, a device, a /proc file that says 0) is read to its end.
+class TJobSource {
+public:
+    // Opens the file at Path for reading without sharing; raises EFOpenError.
+    explicit TJobSource(const std::string& Path);
+    // A stream opened by the caller (standard input), read from where it stands to its end.
+    explicit TJobSource(std::unique_ptr<THandleStream> Stream);
+
+    THandleStream& Stream() { return *FStream; }
+    const std::string& Name() const { return FName; }  // for messages; empty for a stream
+    bool Measured() const { return FMeasured; }
+    int64_t Size() const { return FSize; }
+    // The permission bits cp would give a new copy: the source's, or 0666 for a stream.
+    mode_t NewTargetMode() const { return FNewTargetMode; }
+
+private:
+    std::unique_ptr<THandleStream> FStream;
+    std::string FName;
+    bool FMeasured = false;
+    int64_t FSize = -1;
+    mode_t FNewTargetMode = 0666;
+};
+
+enum class TJobDirection { Encrypt, Decrypt };
+
+// Encrypts or decrypts Source into Target and commits Target, reporting the points from 40 on.
+// Raises the platform's exception with its message on failure, after releasing everything it
+// made; Target, not committed, then leaves an existing file as it was.
+void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, const std::string& Password,
+            const TJobProgress& Progress, const TJobOptions& Options = {});
+
+// The window's jobs, by path: an existing target is replaced when the job succeeds. Returning
 // means the whole target was written.
 void EncryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options = {});

@@ -11,12 +11,14 @@
 
 class TTargetFile {
 public:
-    // Path "-" with StdStreams writes standard output; a FIFO or a device is written directly.
-    // NewMode: the permission bits of a target that does not exist yet, less the umask.
-    // Raises EFCreateError naming Path when the target cannot be created or is a file this
-    // process holds open (the source); without Replace also when it is an existing regular
-    // file (error EEXIST), now or at Commit.
-    TTargetFile(const std::string& Path, bool StdStreams, mode_t NewMode = 0666, bool Replace = true);
+    // The file at Path; a FIFO or a device is written directly. NewMode: the permission bits of
+    // a target that does not exist yet, less the umask. Raises EFCreateError naming Path when
+    // the target cannot be created or is a file this process holds open (the source, error
+    // EBUSY); without Replace also when it is an existing regular file (error EEXIST), now or
+    // when the job commits.
+    explicit TTargetFile(const std::string& Path, mode_t NewMode = 0666, bool Replace = true);
+    // A stream opened by the caller (standard output), written as it is.
+    explicit TTargetFile(std::unique_ptr<TStream> Stream);
     // Without a Commit: nothing new is left behind.
     ~TTargetFile();
     TTargetFile(const TTargetFile&) = delete;
@@ -32,5 +34,5 @@ private:
     std::unique_ptr<TAtomicFile> FAtomic;  // a regular file's new version
     std::unique_ptr<TStream> FStream;
     std::unique_ptr<TBufferedWriteStream> FBuffered;  // over FStream
-    bool FReplace;
+    bool FReplace = true;
 };
