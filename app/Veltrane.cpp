@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     SetApplicationTitle(VeltraneTitle);
     QApplication::setWindowIcon(QIcon(ArtworkPicture("icon", QSize(64, 64))));
     // Desktops match the windows to the installed desktop entry and its icon by this name.
-    QGuiApplication::setDesktopFileName("io.github.veltrane.Veltrane");
+    QGuiApplication::setDesktopFileName(VELTRANE_APP_ID);
 
     std::unique_ptr<TForms> Forms;
     Guarded([&] { Forms = std::make_unique<TForms>(); });

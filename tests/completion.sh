@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The bash completion of veltrane-cli, as bash-completion loads it: what Tab offers after each
+# command line. Usage: tests/completion.sh [COMPLETION_FILE]
+set -uo pipefail
+
+file=$(cd "$(dirname "${1:-$(dirname "$0")/../dist/veltrane-cli.bash}")" && pwd)/$(basename "${1:-veltrane-cli.bash}")
+framework=/usr/share/bash-completion/bash_completion
+[ -r "$framework" ] || { echo "completion: $framework is missing (apt-get install bash-completion)" >&2; exit 1; }
+# shellcheck disable=SC1090
+source "$framework"
+# shellcheck disable=SC1090
+source "$file"
+compopt() { :; }  # only bash's own completion run may set options
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir photos
+touch report.pdf report.vlq old.VLQ.txt pw
+
+# Offers for a command line that ends where Tab is pressed ('' is an empty last word).
+offers() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _veltrane_cli veltrane-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+failed=0
+check() {
+  local expected=$1
+  shift
+  local got
+  got=$(offers "$@")
+  if [ "$got" != "$expected" ]; then
+    echo "completion: '$*' offers '$got', not '$expected'" >&2
+    failed=1
+  fi
+}
+
+check 'decrypt encrypt' veltrane-cli ''
+check 'encrypt' veltrane-cli en
+check 'decrypt encrypt' veltrane-cli -f ''
+check '-- --force --help --password-file= --quiet --version -f -q' veltrane-cli -
+check '--password-file=' veltrane-cli encrypt --pa
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt ''
+check 'photos report.vlq' veltrane-cli decrypt ''
+check 'photos report.vlq' veltrane-cli --quiet decrypt --password-file pw ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli decrypt report.vlq ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt --password-file ''
+check 'report.pdf report.vlq' veltrane-cli encrypt --password-file=re
+check 'report.pdf report.vlq' veltrane-cli encrypt -- re
+check '' veltrane-cli encrypt report.pdf report.vlq ''
+check '' veltrane-cli decrypt -f report.vlq out ''
+[ $failed -eq 0 ] && echo "completion: every line offers what it should"
+exit $failed
