@@ -1,7 +1,7 @@
 #include "Unit2.h"
 
 #include "Dialogs.h"
-#include "Registry.h"
+#include "RegIniFile.h"
 #include "Window.h"
 
 #include <QCheckBox>

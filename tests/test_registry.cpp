@@ -1,5 +1,5 @@
 #include "RegFormat.h"
-#include "Registry.h"
+#include "RegIniFile.h"
 #include "TempDir.h"
 #include "TestStreams.h"
 

@@ -2,7 +2,7 @@
 // writing is stable after one round, and a store file that cannot be parsed is never
 // overwritten by a save (it is moved aside whole).
 #include "RegFormat.h"
-#include "Registry.h"
+#include "RegIniFile.h"
 
 #include <cstdio>
 #include <cstdlib>
