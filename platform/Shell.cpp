@@ -9,10 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -415,40 +414,92 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
     return Args;
 }
 
-uint32_t WinExec(const std::string& CommandLine, [[maybe_unused]] uint32_t ShowCmd)
-{
-    // Window placement belongs to the desktop here; the show command has nothing to steer.
-    auto Args = SplitCommandLine(CommandLine);
-    if (Args.empty() || Args[0].empty())
-        return ERROR_FILE_NOT_FOUND;
-    std::vector<char*> Argv;
-    for (auto& A : Args)
-        Argv.push_back(A.data());
-    Argv.push_back(nullptr);
+namespace {
 
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t Attr;
-    posix_spawnattr_init(&Attr);
-    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSID);  // the browser outlives us
-    pid_t Pid = 0;
-    const int Error = ::posix_spawnp(&Pid, Argv[0], &Actions, &Attr, Argv.data(), environ);
-    posix_spawnattr_destroy(&Attr);
-    posix_spawn_file_actions_destroy(&Actions);
+// The file execvp would run for Program, found before forking: between fork and exec only
+// async-signal-safe calls are allowed. Empty, with Error set, when there is none.
+std::string ProgramFile(const std::string& Program, int& Error)
+{
+    Error = ENOENT;
+    if (Program.find('/') != std::string::npos)
+        return Program;
+    for (const auto& Dir : SplitPaths(Env("PATH", "/usr/bin:/bin"))) {
+        const std::string P = Dir + "/" + Program;
+        struct stat St {};
+        if (::stat(P.c_str(), &St) != 0)
+            continue;
+        if (S_ISREG(St.st_mode) && ::access(P.c_str(), X_OK) == 0)
+            return P;
+        Error = EACCES;
+    }
+    return {};
+}
+
+uint32_t ErrorCode(int Error)
+{
     switch (Error) {
-    case 0:
-        break;
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case ENOEXEC: return ERROR_BAD_FORMAT;
     case EACCES: return 5;  // ERROR_ACCESS_DENIED
     default: return 0;      // out of resources
     }
-    std::thread([Pid] {
-        int Status;
-        while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+}
+
+}  // namespace
+
+uint32_t WinExec(const std::string& CommandLine, [[maybe_unused]] uint32_t ShowCmd)
+{
+    // Window placement belongs to the desktop here; the show command has nothing to steer.
+    auto Args = SplitCommandLine(CommandLine);
+    if (Args.empty() || Args[0].empty())
+        return ERROR_FILE_NOT_FOUND;
+    int Error = 0;
+    const std::string Program = ProgramFile(Args[0], Error);
+    if (Program.empty())
+        return ErrorCode(Error);
+    std::vector<char*> Argv;
+    for (auto& A : Args)
+        Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+
+    // The program is started by a child that ends at once, so it is never ours to reap: the
+    // child is waited for here, and tells through the pipe why an exec failed.
+    int Pipe[2];
+    if (::pipe2(Pipe, O_CLOEXEC) != 0)
+        return 0;
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        const pid_t Grandchild = ::fork();
+        if (Grandchild == 0) {
+            ::setsid();  // the browser outlives us
+            const int Null = ::open("/dev/null", O_RDONLY);
+            if (Null >= 0)
+                ::dup2(Null, STDIN_FILENO);
+            ::execve(Program.c_str(), Argv.data(), environ);
         }
-    }).detach();
+        if (Grandchild <= 0) {  // the exec, or the fork, failed
+            const int Failed = errno;
+            [[maybe_unused]] const ssize_t W = ::write(Pipe[1], &Failed, sizeof Failed);
+        }
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    if (Child < 0) {
+        ::close(Pipe[0]);
+        return 0;
+    }
+    int Status = 0;
+    while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+    }
+    // Closed without a word once the program runs (close-on-exec), or the reason it does not.
+    int Failed = 0;
+    ssize_t N;
+    while ((N = ::read(Pipe[0], &Failed, sizeof Failed)) < 0 && errno == EINTR) {
+    }
+    ::close(Pipe[0]);
+    if (N == static_cast<ssize_t>(sizeof Failed))
+        return ErrorCode(Failed);
     return 33;
 }

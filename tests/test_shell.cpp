@@ -220,13 +220,19 @@ TEST_F(ShellTest, OtherwiseTheDesktopsBrowserStandsIn)
 
 TEST_F(ShellTest, WinExecRunsTheProgramItselfWithPlainArguments)
 {
-    Script("record.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD\"\ntouch \"$RECORD.done\"\n");
+    Script("record.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD\"\necho $PPID > \"$RECORD.parent\"\n"
+                        "touch \"$RECORD.done\"\n");
     Env.Set("RECORD", PathOf("args.txt"));
     Env.Set("PATH", "/usr/bin:/bin");
     const std::string Line = "\"" + PathOf("record.sh") + "\" \"a b\" ;ls |cat $(id) `id` \"$HOME\" x&y";
     EXPECT_EQ(WinExec(Line, 10), 33u);
+    // Reaped before WinExec returns, and the program is nobody's child here.
+    EXPECT_EQ(ZombieChildren(), 0);
     EXPECT_EQ(WaitForFile(PathOf("args.txt")), "a b\n;ls\n|cat\n$(id)\n`id`\n$HOME\nx&y\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::ifstream Parent(PathOf("args.txt.parent"));
+    pid_t ParentPid = 0;
+    Parent >> ParentPid;
+    EXPECT_NE(ParentPid, ::getpid());
     EXPECT_EQ(ZombieChildren(), 0);
 
     WriteFile(PathOf("plain.txt"), Bytes("not a program"));
