@@ -201,46 +201,6 @@ TFileStream::~TFileStream()
 
 // ---------------------------------------------------------------------------------------------
 
-int32_t TMemoryStream::Read(void* Buffer, int32_t Count)
-{
-    const int64_t Size = static_cast<int64_t>(FData.size());
-    if (Count <= 0 || FPosition >= Size)
-        return 0;
-    const auto N = static_cast<int32_t>(std::min<int64_t>(Count, Size - FPosition));
-    std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(N));
-    FPosition += N;
-    return N;
-}
-
-int32_t TMemoryStream::Write(const void* Buffer, int32_t Count)
-{
-    if (Count <= 0)
-        return 0;
-    const auto End = static_cast<size_t>(FPosition + Count);
-    if (End > FData.size())
-        FData.resize(End);
-    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
-    FPosition += Count;
-    return Count;
-}
-
-int64_t TMemoryStream::Seek(int64_t Offset, int Origin)
-{
-    int64_t Base;
-    switch (Origin) {
-    case soBeginning: Base = 0; break;
-    case soCurrent: Base = FPosition; break;
-    case soEnd: Base = static_cast<int64_t>(FData.size()); break;
-    default: return -1;
-    }
-    if (Base + Offset < 0)
-        return -1;
-    FPosition = Base + Offset;
-    return FPosition;
-}
-
-// ---------------------------------------------------------------------------------------------
-
 TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize)
     : FStream(Stream), FBufferSize(std::max(BufferSize, 1))
 {

@@ -78,21 +78,6 @@ private:
 // Whether a live TFileStream of this process holds the file at Path.
 bool FileIsHeld(const std::string& Path);
 
-// A growable in-memory stream; seeking past the end is allowed, writing there fills with zeros.
-class TMemoryStream : public TStream {
-public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> Data) : FData(std::move(Data)) {}
-    int32_t Read(void* Buffer, int32_t Count) override;
-    int32_t Write(const void* Buffer, int32_t Count) override;
-    int64_t Seek(int64_t Offset, int Origin) override;
-    const std::vector<uint8_t>& Data() const { return FData; }
-
-private:
-    std::vector<uint8_t> FData;
-    int64_t FPosition = 0;
-};
-
 // Gathers what is written into one large write beneath, so that a copy's 61440-byte steps cost
 // fewer system calls. Nothing is hidden: a write beneath that falls short makes that Write
 // return short and every later Write take nothing, and Flush raise EWriteError. Reads and

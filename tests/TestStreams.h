@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "MemoryStream.h"
 #include "SysUtils.h"
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 
 #include "CryptographyStream.h"
+#include "MemoryStream.h"
 #include "RC5.h"
 #include "SysUtils.h"
 
