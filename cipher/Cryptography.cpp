@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -99,12 +100,12 @@ void TCryptography::SetBufferSize(int32_t Size)
 
 bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine)
 {
-    return Process(Reader, Writer, [this, &BlockRoutine](void* Blocks, size_t Count) {
+    return ProcessBlocks(Reader, Writer, [this, &BlockRoutine](void* Blocks, size_t Count) {
         return EachBlock(Blocks, Count, FBlockSize, BlockRoutine);
     });
 }
 
-bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const TBlocksRoutine& BlocksRoutine)
+bool TCryptography::ProcessBlocks(const TReader& Reader, const TWriter& Writer, const TBlocksRoutine& BlocksRoutine)
 {
     std::vector<uint8_t> Buffer;
     try {
@@ -130,38 +131,29 @@ bool TCryptography::Process(const TReader& Reader, const TWriter& Writer, const 
     return AllDone;
 }
 
-size_t TCryptography::EncryptBlocks(void* Blocks, size_t Count)
-{
-    return EachBlock(Blocks, Count, FBlockSize, [this](void* Block) { return EncryptBlock(Block); });
-}
-
-size_t TCryptography::DecryptBlocks(void* Blocks, size_t Count)
-{
-    return EachBlock(Blocks, Count, FBlockSize, [this](void* Block) { return DecryptBlock(Block); });
-}
-
+// The block routines work in place, so the blocks go to Target first.
 size_t TCryptography::EncryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
     if (Source != Target)
         std::memcpy(Target, Source, Count * static_cast<size_t>(FBlockSize));
-    return EncryptBlocks(Target, Count);
+    return EachBlock(Target, Count, FBlockSize, [this](void* Block) { return EncryptBlock(Block); });
 }
 
 size_t TCryptography::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
     if (Source != Target)
         std::memcpy(Target, Source, Count * static_cast<size_t>(FBlockSize));
-    return DecryptBlocks(Target, Count);
+    return EachBlock(Target, Count, FBlockSize, [this](void* Block) { return DecryptBlock(Block); });
 }
 
 bool TCryptography::Encrypt(const TReader& Reader, const TWriter& Writer)
 {
-    return Process(Reader, Writer, TBlocksRoutine([this](void* Blocks, size_t Count) { return EncryptBlocks(Blocks, Count); }));
+    return ProcessBlocks(Reader, Writer, [this](void* Blocks, size_t Count) { return EncryptBlocks(Blocks, Count); });
 }
 
 bool TCryptography::Decrypt(const TReader& Reader, const TWriter& Writer)
 {
-    return Process(Reader, Writer, TBlocksRoutine([this](void* Blocks, size_t Count) { return DecryptBlocks(Blocks, Count); }));
+    return ProcessBlocks(Reader, Writer, [this](void* Blocks, size_t Count) { return DecryptBlocks(Blocks, Count); });
 }
 
 int32_t TCryptography::ReadFromString(void* Buffer, int32_t Count)

@@ -15,7 +15,7 @@ using TReader = std::function<int32_t(void* Buffer, int32_t Count)>;
 using TWriter = std::function<int32_t(const void* Buffer, int32_t Count)>;
 // Block routine: transforms one block in place.
 using TBlockRoutine = std::function<bool(void* Block)>;
-// Blocks routine: transforms Count consecutive blocks in place and returns how many it did;
+// Bulk routine: transforms Count consecutive blocks in place and returns how many it did;
 // fewer than Count means the block after the last one done was rejected.
 using TBlocksRoutine = std::function<size_t(void* Blocks, size_t Count)>;
 
@@ -31,25 +31,28 @@ public:
     virtual int32_t WriteToStream(const void* Buffer, int32_t Count);
     // Runs to the end of the reader's data; true when every block was accepted and written.
     virtual bool Process(const TReader& Reader, const TWriter& Writer, const TBlockRoutine& BlockRoutine);
-    // The same engine handing each pass's blocks to one bulk call; Encrypt and Decrypt use it.
-    virtual bool Process(const TReader& Reader, const TWriter& Writer, const TBlocksRoutine& BlocksRoutine);
+    // The same passes, each pass's blocks handed to one bulk call; Encrypt and Decrypt use it.
+    bool ProcessBlocks(const TReader& Reader, const TWriter& Writer, const TBlocksRoutine& BlocksRoutine);
     virtual void SetBufferSize(int32_t Size);
     virtual void Init(const std::string& Name, int32_t BlockSize, int32_t KeySize, const std::string& Key);
     virtual void PrepareKey();
+    // What a concrete cipher supplies: its key schedule and its two block routines, which
+    // transform one block in place.
     virtual void KeySchedule() = 0;
     virtual bool EncryptBlock(void* Block) = 0;
     virtual bool DecryptBlock(void* Block) = 0;
-    // Count consecutive blocks in place, in order; stop at the first rejected block and return
-    // how many were done before it (the rejected one and those after it stay as they were
-    // left). By default one block routine call per block; a cipher overrides them with
-    // faster kernels that give the same bytes.
-    virtual size_t EncryptBlocks(void* Blocks, size_t Count);
-    virtual size_t DecryptBlocks(void* Blocks, size_t Count);
-    // The same from Source into Target, which is Source itself or does not overlap it, leaving
-    // Source as it was. By default a copy of all Count blocks, then the operations above on
-    // Target; a kernel that reads one buffer and writes another saves that copy.
+    // The bulk path, one virtual per direction: Count consecutive blocks from Source into
+    // Target, which is Source itself or does not overlap it, in order; stops at the first
+    // rejected block and returns how many were done before it. Target then holds the blocks
+    // done, the rejected one as the block routine left it and those after it as in Source.
+    // By default one block routine call per block. A cipher with faster kernels overrides
+    // these and makes its block routines final wrappers over them, so that no path can
+    // bypass a subclass that changes the transform.
     virtual size_t EncryptBlocksInto(const void* Source, void* Target, size_t Count);
     virtual size_t DecryptBlocksInto(const void* Source, void* Target, size_t Count);
+    // In place.
+    size_t EncryptBlocks(void* Blocks, size_t Count) { return EncryptBlocksInto(Blocks, Blocks, Count); }
+    size_t DecryptBlocks(void* Blocks, size_t Count) { return DecryptBlocksInto(Blocks, Blocks, Count); }
     virtual bool EncryptString(std::string& S);
     virtual bool DecryptString(std::string& S);
     virtual bool EncryptStream(TStream& InStream, TStream& OutStream);

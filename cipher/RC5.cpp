@@ -37,39 +37,20 @@ TRC5::~TRC5() { SecureZero(FExpandedKey.data(), sizeof FExpandedKey); }
 
 void TRC5::KeySchedule() { RC5ExpandKey(KeyBuffer(), static_cast<size_t>(KeySize()), FExpandedKey); }
 
-bool TRC5::EncryptBlock(void* Block)
-{
-    RC5EncryptBlock(FExpandedKey, Block);
-    return true;
-}
+bool TRC5::EncryptBlock(void* Block) { return EncryptBlocksInto(Block, Block, 1) == 1; }
 
-bool TRC5::DecryptBlock(void* Block)
-{
-    RC5DecryptBlock(FExpandedKey, Block);
-    return true;
-}
+bool TRC5::DecryptBlock(void* Block) { return DecryptBlocksInto(Block, Block, 1) == 1; }
 
-size_t TRC5::EncryptBlocks(void* Blocks, size_t Count)
-{
-    RC5EncryptBlocks(RC5ActiveKernel(), FExpandedKey, Blocks, Count);
-    return Count;
-}
-
-size_t TRC5::DecryptBlocks(void* Blocks, size_t Count)
-{
-    RC5DecryptBlocks(RC5ActiveKernel(), FExpandedKey, Blocks, Count);
-    return Count;
-}
-
+// A lone block (a stream's last or odd one) goes through the scalar kernel: no vector set-up.
 size_t TRC5::EncryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
-    RC5EncryptBlocks(RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
+    RC5EncryptBlocks(Count == 1 ? TRC5Kernel::Scalar : RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
     return Count;
 }
 
 size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
-    RC5DecryptBlocks(RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
+    RC5DecryptBlocks(Count == 1 ? TRC5Kernel::Scalar : RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
     return Count;
 }
 

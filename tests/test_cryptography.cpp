@@ -284,8 +284,8 @@ TEST(TCryptography, TheOneBlockEngineAndTheBulkEngineAgree)
                 Out[Bulk].insert(Out[Bulk].end(), static_cast<const uint8_t*>(B), static_cast<const uint8_t*>(B) + N);
                 return N;
             };
-            Ok[Bulk] = Bulk ? C.Process(Reader, Writer, TBlocksRoutine([&](void* B, size_t N) { return C.EncryptBlocks(B, N); }))
-                            : C.Process(Reader, Writer, TBlockRoutine([&](void* B) { return C.EncryptBlock(B); }));
+            Ok[Bulk] = Bulk ? C.ProcessBlocks(Reader, Writer, [&](void* B, size_t N) { return C.EncryptBlocks(B, N); })
+                            : C.Process(Reader, Writer, [&](void* B) { return C.EncryptBlock(B); });
         }
         EXPECT_EQ(Out[0], Out[1]);
         EXPECT_EQ(Ok[0], Ok[1]);

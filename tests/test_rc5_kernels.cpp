@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -113,6 +114,77 @@ TEST(RC5Kernels, TheCipherBulkOperationsMatchItsBlockRoutines)
     EXPECT_TRUE(std::equal(Into.begin() + 8, Into.end(), Single.begin() + 8));
     EXPECT_EQ(Cipher.DecryptBlocksInto(Into.data() + 8, Into.data() + 8, 1000), 1000u);
     EXPECT_TRUE(std::equal(Into.begin() + 8, Into.end(), Plain.begin() + 8));
+}
+
+namespace {
+
+// A cipher built on TRC5 can change the transform only in the bulk operations, since the
+// one-block routines are final; this one counts the blocks they see.
+class TCountingRC5 : public TRC5 {
+public:
+    TCountingRC5() : TRC5("pass") {}
+    size_t EncryptBlocksInto(const void* Source, void* Target, size_t Count) override
+    {
+        Encrypted += Count;
+        return TRC5::EncryptBlocksInto(Source, Target, Count);
+    }
+    size_t DecryptBlocksInto(const void* Source, void* Target, size_t Count) override
+    {
+        Decrypted += Count;
+        return TRC5::DecryptBlocksInto(Source, Target, Count);
+    }
+    size_t Encrypted = 0;
+    size_t Decrypted = 0;
+};
+
+}  // namespace
+
+// No path reaches the kernels or the one-block routine past a subclass's bulk operations.
+TEST(RC5Kernels, EveryPathGoesThroughTheBulkOperations)
+{
+    using TRun = std::function<void(TRC5&, std::vector<uint8_t>&)>;
+    const auto EachBlock = [](bool Encrypting) -> TRun {
+        return [Encrypting](TRC5& C, std::vector<uint8_t>& D) {
+            for (size_t I = 0; I < D.size(); I += 8)
+                ASSERT_TRUE(Encrypting ? C.EncryptBlock(D.data() + I) : C.DecryptBlock(D.data() + I));
+        };
+    };
+    const auto InPlace = [](bool Encrypting) -> TRun {
+        return [Encrypting](TRC5& C, std::vector<uint8_t>& D) {
+            const size_t N = D.size() / 8;
+            ASSERT_EQ(Encrypting ? C.EncryptBlocks(D.data(), N) : C.DecryptBlocks(D.data(), N), N);
+        };
+    };
+    const auto Engine = [](bool Encrypting) -> TRun {
+        return [Encrypting](TRC5& C, std::vector<uint8_t>& D) {
+            std::string S(D.begin(), D.end());
+            ASSERT_TRUE(Encrypting ? C.EncryptString(S) : C.DecryptString(S));
+            D = Bytes(S);
+        };
+    };
+    const struct {
+        const char* Name;
+        TRun Run;
+        bool Encrypting;
+    } Cases[] = {
+        {"EncryptBlock", EachBlock(true), true}, {"DecryptBlock", EachBlock(false), false},
+        {"EncryptBlocks", InPlace(true), true},  {"DecryptBlocks", InPlace(false), false},
+        {"EncryptString", Engine(true), true},   {"DecryptString", Engine(false), false},
+    };
+    const size_t Blocks = 300;  // more than one engine pass
+    const auto Plain = Pattern(8 * Blocks, 5);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TCountingRC5 Counting;
+        TRC5 Reference("pass");
+        auto Data = Plain;
+        auto Expected = Plain;
+        Case.Run(Counting, Data);
+        Case.Run(Reference, Expected);
+        EXPECT_EQ(Data, Expected);
+        EXPECT_EQ(Counting.Encrypted, Case.Encrypting ? Blocks : 0);
+        EXPECT_EQ(Counting.Decrypted, Case.Encrypting ? 0 : Blocks);
+    }
 }
 
 // The engine hands whole passes to the kernel; its output is still block after block of
