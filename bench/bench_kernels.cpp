@@ -1,5 +1,5 @@
 // Throughput of the RC5 kernels, of the cipher streams, and of Crypto++'s RC5 as the peer, all
-// with 12 rounds and the key material a password gives, in one run. For steady figures:
+// with the same rounds and the key material a password gives, in one run. For steady figures:
 //   bench_kernels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "Classes.h"
 #include "CryptographyStream.h"
@@ -61,8 +61,8 @@ void CryptoPP(benchmark::State& State, bool Encrypting, size_t Bytes)
     const TRC5 Cipher(Password);
     CryptoPP::ECB_Mode<CryptoPP::RC5>::Encryption Enc;
     CryptoPP::ECB_Mode<CryptoPP::RC5>::Decryption Dec;
-    Enc.SetKeyWithRounds(Cipher.KeyBuffer(), 64, 12);
-    Dec.SetKeyWithRounds(Cipher.KeyBuffer(), 64, 12);
+    Enc.SetKeyWithRounds(Cipher.KeyBuffer(), 64, RC5Rounds);
+    Dec.SetKeyWithRounds(Cipher.KeyBuffer(), 64, RC5Rounds);
     auto Data = Filled(Bytes);
     for (auto _ : State) {
         if (Encrypting)
@@ -186,7 +186,7 @@ bool PeerAgrees()
 {
     const TRC5 Cipher(Password);
     CryptoPP::ECB_Mode<CryptoPP::RC5>::Encryption Enc;
-    Enc.SetKeyWithRounds(Cipher.KeyBuffer(), 64, 12);
+    Enc.SetKeyWithRounds(Cipher.KeyBuffer(), 64, RC5Rounds);
     auto Ours = Filled(4096);
     auto Theirs = Ours;
     Enc.ProcessData(Theirs.data(), Theirs.data(), Theirs.size());

@@ -1,7 +1,7 @@
 #include "RC5.h"
 
 #include "AuxFuncs.h"
-#include "RC5Kernels.h"
+#include "RC5Rounds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,87 +59,51 @@ size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 
 namespace {
 
+struct TScalar {
+    using Vec = uint32_t;
+    static constexpr size_t Blocks = 1;
+
+    static void Load(const uint8_t* P, Vec& A, Vec& B)
+    {
+        A = LoadLE32(P);
+        B = LoadLE32(P + 4);
+    }
+    static void Store(uint8_t* P, Vec A, Vec B)
+    {
+        StoreLE32(P, A);
+        StoreLE32(P + 4, B);
+    }
+    static Vec Add(Vec X, Vec Y) { return X + Y; }
+    static Vec Sub(Vec X, Vec Y) { return X - Y; }
+    static Vec Xor(Vec X, Vec Y) { return X ^ Y; }
+    static Vec Rol(Vec X, Vec N) { return RotateLeft(X, N); }
+    static Vec Ror(Vec X, Vec N) { return RotateRight(X, N); }
+    static Vec Splat(uint32_t W) { return W; }
+};
+
 constexpr size_t ScalarLanes = 4;
-
-template <size_t Lanes>
-inline void EncryptLanes(const uint32_t* S, const uint8_t* In, uint8_t* Out)
-{
-    uint32_t A[Lanes], B[Lanes];
-    #pragma GCC unroll 16
-    for (size_t L = 0; L < Lanes; ++L) {
-        A[L] = LoadLE32(In + 8 * L) + S[0];
-        B[L] = LoadLE32(In + 8 * L + 4) + S[1];
-    }
-    #pragma GCC unroll 16
-    for (int R = 1; R <= RC5Rounds; ++R) {
-        #pragma GCC unroll 16
-        for (size_t L = 0; L < Lanes; ++L)
-            A[L] = RotateLeft(A[L] ^ B[L], B[L]) + S[2 * R];
-        #pragma GCC unroll 16
-        for (size_t L = 0; L < Lanes; ++L)
-            B[L] = RotateLeft(B[L] ^ A[L], A[L]) + S[2 * R + 1];
-    }
-    #pragma GCC unroll 16
-    for (size_t L = 0; L < Lanes; ++L) {
-        StoreLE32(Out + 8 * L, A[L]);
-        StoreLE32(Out + 8 * L + 4, B[L]);
-    }
-}
-
-template <size_t Lanes>
-inline void DecryptLanes(const uint32_t* S, const uint8_t* In, uint8_t* Out)
-{
-    uint32_t A[Lanes], B[Lanes];
-    #pragma GCC unroll 16
-    for (size_t L = 0; L < Lanes; ++L) {
-        A[L] = LoadLE32(In + 8 * L);
-        B[L] = LoadLE32(In + 8 * L + 4);
-    }
-    #pragma GCC unroll 16
-    for (int R = RC5Rounds; R >= 1; --R) {
-        #pragma GCC unroll 16
-        for (size_t L = 0; L < Lanes; ++L)
-            B[L] = RotateRight(B[L] - S[2 * R + 1], A[L]) ^ A[L];
-        #pragma GCC unroll 16
-        for (size_t L = 0; L < Lanes; ++L)
-            A[L] = RotateRight(A[L] - S[2 * R], B[L]) ^ B[L];
-    }
-    #pragma GCC unroll 16
-    for (size_t L = 0; L < Lanes; ++L) {
-        StoreLE32(Out + 8 * L, A[L] - S[0]);
-        StoreLE32(Out + 8 * L + 4, B[L] - S[1]);
-    }
-}
 
 }  // namespace
 
 // One block is the one-lane case of the scalar kernel.
 void RC5EncryptBlock(const TRC5KeyTable& S, void* Block)
 {
-    EncryptLanes<1>(S.data(), static_cast<const uint8_t*>(Block), static_cast<uint8_t*>(Block));
+    RC5EncryptVectors<TScalar, 1>(S.data(), static_cast<const uint8_t*>(Block), static_cast<uint8_t*>(Block));
 }
 
 void RC5DecryptBlock(const TRC5KeyTable& S, void* Block)
 {
-    DecryptLanes<1>(S.data(), static_cast<const uint8_t*>(Block), static_cast<uint8_t*>(Block));
+    RC5DecryptVectors<TScalar, 1>(S.data(), static_cast<const uint8_t*>(Block), static_cast<uint8_t*>(Block));
 }
 
 void RC5EncryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
-    size_t I = 0;
-    for (; I + ScalarLanes <= Count; I += ScalarLanes)
-        EncryptLanes<ScalarLanes>(S, In + 8 * I, Out + 8 * I);
-    for (; I < Count; ++I)
-        EncryptLanes<1>(S, In + 8 * I, Out + 8 * I);
+    RC5RunBlocks<TScalar, ScalarLanes, true>(S, In, Out, Count);
 }
 
 void RC5DecryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
-    size_t I = 0;
-    for (; I + ScalarLanes <= Count; I += ScalarLanes)
-        DecryptLanes<ScalarLanes>(S, In + 8 * I, Out + 8 * I);
-    for (; I < Count; ++I)
-        DecryptLanes<1>(S, In + 8 * I, Out + 8 * I);
+    RC5RunBlocks<TScalar, ScalarLanes, false>(S, In, Out, Count);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,15 @@
-// The bulk RC5 kernels behind RC5EncryptBlocks and RC5DecryptBlocks, one per instruction set.
-// S is the 26-word key table; Count 8-byte blocks are read from In and written to Out, which is
-// In itself or does not overlap it; no alignment is required.
+// RC5-32's round count and the bulk kernels behind RC5EncryptBlocks and RC5DecryptBlocks, one
+// per instruction set. S is the RC5TableSize-word key table; Count 8-byte blocks are read from
+// In and written to Out, which is In itself or does not overlap it; no alignment is required.
+// Kept free of anything but these declarations: the kernel files include it under their own
+// instruction-set flags.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+inline constexpr int RC5Rounds = 12;
+inline constexpr int RC5TableSize = 2 * RC5Rounds + 2;
 
 void RC5EncryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5DecryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
