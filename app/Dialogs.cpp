@@ -1,6 +1,6 @@
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

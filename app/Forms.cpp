@@ -1,6 +1,6 @@
-#include "Forms.h"
+#include "app/Forms.h"
 
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "SpeedButton.h"
+#include "app/SpeedButton.h"
 
 #include <QEvent>
 #include <QPainter>

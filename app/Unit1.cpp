@@ -1,14 +1,14 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "Artwork.h"
-#include "Dialogs.h"
-#include "FileJobs.h"
-#include "SpeedButton.h"
-#include "Unit2.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Window.h"
+#include "app/Artwork.h"
+#include "app/Dialogs.h"
+#include "app/SpeedButton.h"
+#include "app/Unit2.h"
+#include "app/Unit4.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "app/Window.h"
+#include "jobs/FileJobs.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

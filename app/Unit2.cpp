@@ -1,8 +1,8 @@
-#include "Unit2.h"
+#include "app/Unit2.h"
 
-#include "Dialogs.h"
-#include "RegIniFile.h"
-#include "Window.h"
+#include "app/Dialogs.h"
+#include "app/Window.h"
+#include "platform/RegIniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "Unit3.h"
+#include "app/Unit3.h"
 
-#include "Artwork.h"
-#include "Dialogs.h"
-#include "Unit2.h"
-#include "Window.h"
+#include "app/Artwork.h"
+#include "app/Dialogs.h"
+#include "app/Unit2.h"
+#include "app/Window.h"
 
 #include <QEvent>
 #include <QHideEvent>

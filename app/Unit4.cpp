@@ -1,9 +1,9 @@
-#include "Unit4.h"
+#include "app/Unit4.h"
 
-#include "Artwork.h"
-#include "Dialogs.h"
-#include "Unit1.h"
-#include "Window.h"
+#include "app/Artwork.h"
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "app/Window.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "Unit5.h"
+#include "app/Unit5.h"
 
-#include "Artwork.h"
-#include "Dialogs.h"
-#include "SpeedButton.h"
-#include "Window.h"
-#include "korUrl.h"
+#include "app/Artwork.h"
+#include "app/Dialogs.h"
+#include "app/SpeedButton.h"
+#include "app/Window.h"
+#include "app/korUrl.h"
 
 #include <QLabel>
 

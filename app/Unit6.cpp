@@ -1,6 +1,6 @@
-#include "Unit6.h"
+#include "app/Unit6.h"
 
-#include "Window.h"
+#include "app/Window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Start-up: the application title, the windows in their order, the splash, then the event loop.
-#include "Artwork.h"
-#include "CommandLine.h"
-#include "Dialogs.h"
-#include "Forms.h"
+#include "app/Artwork.h"
+#include "app/CommandLine.h"
+#include "app/Dialogs.h"
+#include "app/Forms.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "Window.h"
+#include "app/Window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "korUrl.h"
+#include "app/korUrl.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 

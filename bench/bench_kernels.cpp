@@ -1,9 +1,9 @@
 // Throughput of the RC5 kernels, of the cipher streams, and of Crypto++'s RC5 as the peer, all
 // with the same rounds and the key material a password gives, in one run. For steady figures:
 //   bench_kernels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "Classes.h"
-#include "CryptographyStream.h"
-#include "RC5.h"
+#include "cipher/RC5.h"
+#include "platform/Classes.h"
+#include "streams/CryptographyStream.h"
 
 #include <benchmark/benchmark.h>
 #include <cryptopp/modes.h>

@@ -1,8 +1,9 @@
-#include "Cryptography.h"
+#include "cipher/Cryptography.h"
 
-#include "AuxFuncs.h"
-#include "Classes.h"
-#include "SysUtils.h"
+#include "cipher/AuxFuncs.h"
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+#include "platform/Wipe.h"
 
 #include <algorithm>
 #include <cstring>

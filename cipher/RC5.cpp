@@ -1,7 +1,8 @@
-#include "RC5.h"
+#include "cipher/RC5.h"
 
-#include "AuxFuncs.h"
-#include "RC5Rounds.h"
+#include "cipher/AuxFuncs.h"
+#include "cipher/RC5Rounds.h"
+#include "platform/Wipe.h"
 
 #include <algorithm>
 #include <cstdlib>

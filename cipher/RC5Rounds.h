@@ -13,7 +13,7 @@
 // but these templates.
 #pragma once
 
-#include "RC5Kernels.h"
+#include "cipher/RC5Kernels.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // RC5 kernels for AVX2: 8 blocks per 256-bit vector, rotations built from variable shifts.
 // Compiled with -mavx2 and run only when the CPU has it.
-#include "RC5Rounds.h"
+#include "cipher/RC5Rounds.h"
 
 #include <immintrin.h>
 

@@ -1,6 +1,6 @@
 // RC5 kernels for AVX-512: 16 blocks per 512-bit vector with the native variable rotate.
 // Compiled with -mavx512f and run only when the CPU has it.
-#include "RC5Rounds.h"
+#include "cipher/RC5Rounds.h"
 
 #include <immintrin.h>
 

@@ -1,8 +1,8 @@
-#include "Password.h"
+#include "cli/Password.h"
 
-#include "AuxFuncs.h"
-#include "Classes.h"
-#include "SysUtils.h"
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+#include "platform/Wipe.h"
 
 #include <array>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "FileJobs.h"
+#include "jobs/FileJobs.h"
 
-#include "CryptographyStream.h"
-#include "RC5.h"
-#include "SysUtils.h"
+#include "cipher/RC5.h"
+#include "platform/SysUtils.h"
+#include "streams/CryptographyStream.h"
 
 #include <memory>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // The file jobs, shared by the window and the command line so they never disagree on a byte.
 #pragma once
 
-#include "Classes.h"
-#include "TargetFile.h"
+#include "jobs/TargetFile.h"
+#include "platform/Classes.h"
 
 #include <functional>
 #include <memory>

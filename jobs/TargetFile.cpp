@@ -1,6 +1,6 @@
-#include "TargetFile.h"
+#include "jobs/TargetFile.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 // leaves an existing target as it was and nothing of the new one behind.
 #pragma once
 
-#include "AtomicFile.h"
-#include "Classes.h"
+#include "platform/AtomicFile.h"
+#include "platform/Classes.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Classes.h"
+#include "platform/Classes.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <algorithm>
 #include <cerrno>

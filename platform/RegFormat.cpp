@@ -1,4 +1,4 @@
-#include "RegFormat.h"
+#include "platform/RegFormat.h"
 
 #include <algorithm>
 #include <cstdio>

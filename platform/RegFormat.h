@@ -2,7 +2,7 @@
 // keys written back as text.
 #pragma once
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 #include <list>

@@ -1,7 +1,7 @@
-#include "RegIniFile.h"
+#include "platform/RegIniFile.h"
 
-#include "RegFormat.h"
-#include "SysUtils.h"
+#include "platform/RegFormat.h"
+#include "platform/SysUtils.h"
 
 namespace {
 constexpr const char* CurrentUser = "HKEY_CURRENT_USER\\";

@@ -2,8 +2,8 @@
 // read once, written whole under its lock.
 #pragma once
 
-#include "RegFormat.h"
-#include "SysUtils.h"
+#include "platform/RegFormat.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 #include <exception>

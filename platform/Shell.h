@@ -2,7 +2,7 @@
 // ".htm" browser association), and WinExec.
 #pragma once
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "CryptographyStream.h"
+#include "streams/CryptographyStream.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // the last one completed with zero bytes; no header.
 #pragma once
 
-#include "Cryptography.h"
-#include "StreamFilters.h"
+#include "cipher/Cryptography.h"
+#include "streams/StreamFilters.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "StreamFilters.h"
+#include "streams/StreamFilters.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 namespace {
 // The messages name the base class, whichever subclass refused.

@@ -2,7 +2,7 @@
 // subclass defines it.
 #pragma once
 
-#include "Classes.h"
+#include "platform/Classes.h"
 
 #include <memory>
 

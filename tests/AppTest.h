@@ -2,11 +2,11 @@
 // answered by the test instead of a person.
 #pragma once
 
-#include "Dialogs.h"
-#include "EnvGuard.h"
-#include "Forms.h"
-#include "SpeedButton.h"
-#include "TempDir.h"
+#include "app/Dialogs.h"
+#include "app/Forms.h"
+#include "app/SpeedButton.h"
+#include "tests/EnvGuard.h"
+#include "tests/TempDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // TMemoryStream: a stream in memory, for tests that need one beneath a filter.
 #pragma once
 
-#include "Classes.h"
+#include "platform/Classes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What a .vlq file holds for a plaintext: its zero-completed blocks encrypted one by one.
 #pragma once
 
-#include "RC5.h"
+#include "cipher/RC5.h"
 
 #include <string>
 #include <vector>

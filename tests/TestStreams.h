@@ -1,9 +1,9 @@
 // Streams for tests: a memory stream that fails on demand and records what it was asked.
 #pragma once
 
-#include "Classes.h"
-#include "MemoryStream.h"
-#include "SysUtils.h"
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+#include "tests/MemoryStream.h"
 
 #include <cstdint>
 #include <limits>

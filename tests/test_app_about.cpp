@@ -1,9 +1,9 @@
 // The about box's link and TkorUrl: the ".htm" association's open command run with the address,
 // never through a shell. The association is the test's own, pointing at a script that records
 // its arguments; no real browser can be found or started.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "korUrl.h"
+#include "app/korUrl.h"
 
 #include <chrono>
 #include <fstream>

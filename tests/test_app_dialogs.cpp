@@ -1,8 +1,8 @@
 // The message seam: the real boxes and file dialogs as a person meets them, the full-stop rule of
 // the error box, and the guard around every event handler.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "SysUtils.h"
+#include "platform/SysUtils.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // Every window's caption, client size, border, stacking and position, and every control's place.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "Unit3.h"
-#include "korUrl.h"
+#include "app/Unit3.h"
+#include "app/korUrl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The main window's commands: choosing files, the readiness rules, and the jobs through the
 // windows, from the menu and the picture buttons alike.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "FileJobs.h"
+#include "jobs/FileJobs.h"
 
 #include <QLineEdit>
 #include <QMenu>

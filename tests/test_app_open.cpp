@@ -1,9 +1,9 @@
 // Files that come from the desktop: named on the command line ("Open with") or dropped on the main
 // window. Each selects its file as the first dialog of a direction would; the save dialog then asks
 // for the target. The Encrypt and Decrypt buttons say what is selected.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

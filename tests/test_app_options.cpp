@@ -1,8 +1,8 @@
 // The options dialog and its stored settings: Load and Save in their order, the rule of
 // "EXTRA Encryption", and each way the store can fail. The store is the test's own.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // The password dialog: at most four characters, typed twice, the same in both entries.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The splash screen at start-up: modal, loading the stored settings into the options dialog once,
 // and gone before the main window appears.
-#include "AppTest.h"
+#include "tests/AppTest.h"
 
-#include "Unit3.h"
+#include "app/Unit3.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "Classes.h"
-#include "SysUtils.h"
-#include "TempDir.h"
-#include "TestStreams.h"
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+#include "tests/TempDir.h"
+#include "tests/TestStreams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Cryptography.h"
-#include "ReferenceFold.h"
-#include "TestStreams.h"
+#include "cipher/Cryptography.h"
+#include "tests/ReferenceFold.h"
+#include "tests/TestStreams.h"
 
 #include <bit>
 #include <cstring>

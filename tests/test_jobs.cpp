@@ -1,9 +1,9 @@
-#include "AtomicFile.h"
-#include "FileJobs.h"
-#include "RC5Reference.h"
-#include "SysUtils.h"
-#include "TempDir.h"
-#include "TestStreams.h"
+#include "jobs/FileJobs.h"
+#include "platform/AtomicFile.h"
+#include "platform/SysUtils.h"
+#include "tests/RC5Reference.h"
+#include "tests/TempDir.h"
+#include "tests/TestStreams.h"
 
 #include <csignal>
 #include <fcntl.h>

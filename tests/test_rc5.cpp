@@ -1,6 +1,6 @@
-#include "RC5.h"
-#include "ReferenceFold.h"
-#include "TestStreams.h"
+#include "cipher/RC5.h"
+#include "tests/ReferenceFold.h"
+#include "tests/TestStreams.h"
 
 #include <cryptopp/rc5.h>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "RC5.h"
-#include "TestStreams.h"
+#include "cipher/RC5.h"
+#include "tests/TestStreams.h"
 
 #include <algorithm>
 #include <cstdlib>

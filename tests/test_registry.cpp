@@ -1,7 +1,7 @@
-#include "RegFormat.h"
-#include "RegIniFile.h"
-#include "TempDir.h"
-#include "TestStreams.h"
+#include "platform/RegFormat.h"
+#include "platform/RegIniFile.h"
+#include "tests/TempDir.h"
+#include "tests/TestStreams.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "EnvGuard.h"
-#include "Shell.h"
-#include "TempDir.h"
-#include "TestStreams.h"
+#include "platform/Shell.h"
+#include "tests/EnvGuard.h"
+#include "tests/TempDir.h"
+#include "tests/TestStreams.h"
 
 #include <chrono>
 #include <dirent.h>

@@ -1,7 +1,7 @@
-#include "CryptographyStream.h"
-#include "RC5Reference.h"
-#include "TempDir.h"
-#include "TestStreams.h"
+#include "streams/CryptographyStream.h"
+#include "tests/RC5Reference.h"
+#include "tests/TempDir.h"
+#include "tests/TestStreams.h"
 
 #include <algorithm>
 #include <cstring>

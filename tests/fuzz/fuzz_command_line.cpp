@@ -1,8 +1,8 @@
 // Command lines: the splitter takes anything; an argument list quoted and split again is the
 // same list; and a desktop entry's Exec line, made into an open command, cut at its placeholder,
 // given the address and split, is the argument list the entry runs.
-#include "FuzzInput.h"
-#include "Shell.h"
+#include "platform/Shell.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <string>
 #include <vector>

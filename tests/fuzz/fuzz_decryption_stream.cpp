@@ -1,11 +1,11 @@
 // The decryption stream under any sequence of Read, Seek, Position and Size, step by step
 // against a plain model: the decrypted whole blocks as one array and a position.
-#include "FuzzInput.h"
+#include "tests/fuzz/FuzzInput.h"
 
-#include "CryptographyStream.h"
-#include "MemoryStream.h"
-#include "RC5.h"
-#include "SysUtils.h"
+#include "cipher/RC5.h"
+#include "platform/SysUtils.h"
+#include "streams/CryptographyStream.h"
+#include "tests/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

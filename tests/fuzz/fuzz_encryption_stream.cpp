@@ -3,11 +3,11 @@
 // stream beneath recovers, Finish leaves there exactly the bytes taken, encrypted a block at a
 // time with zeros completing the last. A failure shows as a short count or EWriteError; it
 // never loses bytes silently.
-#include "FuzzInput.h"
+#include "tests/fuzz/FuzzInput.h"
 
-#include "CryptographyStream.h"
-#include "RC5.h"
-#include "SysUtils.h"
+#include "cipher/RC5.h"
+#include "platform/SysUtils.h"
+#include "streams/CryptographyStream.h"
 
 #include <algorithm>
 #include <vector>

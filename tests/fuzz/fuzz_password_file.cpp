@@ -1,9 +1,9 @@
 // The password file's first line: whatever the content and however the reads come in pieces,
 // the result is the first line without its line end, a line over the limit is refused, a read
 // error comes through, and no more is read than the line needs.
-#include "FuzzInput.h"
-#include "Password.h"
-#include "SysUtils.h"
+#include "cli/Password.h"
+#include "platform/SysUtils.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <algorithm>
 #include <string>

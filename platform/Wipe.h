@@ -1,0 +1,21 @@
+// Wiping secrets: clears that the compiler may not drop as dead stores.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string.h>
+
+// Clears secret bytes; unlike memset, the compiler may not drop it as a dead store.
+inline void SecureZero(void* At, size_t Count)
+{
+    if (Count != 0)
+        ::explicit_bzero(At, Count);
+}
+
+// Clears the whole storage of a string that held a secret, then empties it.
+inline void SecureClear(std::string& S)
+{
+    S.resize(S.capacity());
+    SecureZero(S.data(), S.size());
+    S.clear();
+}
