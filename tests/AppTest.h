@@ -114,12 +114,7 @@ protected:
 
     // The registry store of this test, written as a person would write the ".reg" file.
     std::string StorePath() const { return PathOf("config/veltrane/registry.reg"); }
-    void WriteStore(const std::string& Body)
-    {
-        std::filesystem::create_directories(Dir / "config" / "veltrane");
-        const std::string Text = "Windows Registry Editor Version 5.00\n\n" + Body;
-        WriteFile(StorePath(), std::vector<uint8_t>(Text.begin(), Text.end()));
-    }
+    void WriteStore(const std::string& Body) { WriteStoreFile(StorePath(), Body); }
 
     std::unique_ptr<TForms> Forms;
     TForm1* Form1 = nullptr;

@@ -30,6 +30,13 @@ protected:
         Out.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
         ASSERT_TRUE(Out.good()) << Path;
     }
+    // A settings store as a person writes the ".reg" file: the header, then Body.
+    static void WriteStoreFile(const std::string& Path, const std::string& Body)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+        const std::string Text = "Windows Registry Editor Version 5.00\n\n" + Body;
+        WriteFile(Path, std::vector<uint8_t>(Text.begin(), Text.end()));
+    }
     static std::vector<uint8_t> ReadFile(const std::string& Path)
     {
         std::ifstream In(Path, std::ios::binary);

@@ -3,32 +3,13 @@
 #include "tests/AppTest.h"
 
 #include "jobs/FileJobs.h"
+#include "tests/RC5Reference.h"
+#include "tests/TestStreams.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-
-#include <random>
-
-namespace {
-
-std::vector<uint8_t> RandomBytes(size_t Size, unsigned Seed)
-{
-    std::mt19937 Random(Seed);
-    std::vector<uint8_t> Data(Size);
-    for (uint8_t& Byte : Data)
-        Byte = static_cast<uint8_t>(Random());
-    return Data;
-}
-
-std::vector<uint8_t> PaddedToBlocks(std::vector<uint8_t> Data)
-{
-    Data.resize((Data.size() + 7) / 8 * 8, 0);
-    return Data;
-}
-
-}  // namespace
 
 class MainWindow : public AppTest {
 protected:
@@ -180,7 +161,7 @@ TEST_F(MainWindow, CancellingTheFirstSaveDialogLeavesTheDirectionUnready)
 
 TEST_F(MainWindow, ALaterSelectionPairsItsSourceWithTheEarlierTarget)
 {
-    const auto First = RandomBytes(100, 1), Second = RandomBytes(333, 2);
+    const auto First = Pattern(100, 1), Second = Pattern(333, 2);
     WriteFile(PathOf("first"), First);
     WriteFile(PathOf("second"), Second);
 
@@ -201,13 +182,13 @@ TEST_F(MainWindow, ALaterSelectionPairsItsSourceWithTheEarlierTarget)
     Answer({Path("out.vlq"), std::nullopt});
     Click("SpeedButton4");
     Click("SpeedButton3");
-    EXPECT_EQ(ReadFile(PathOf("back")), PaddedToBlocks(Second));
+    EXPECT_EQ(ReadFile(PathOf("back")), WithZeros(Second));
 }
 
 TEST_F(MainWindow, EncryptAndDecryptThroughTheWindowsGiveTheFileBack)
 {
     // Several copy chunks, and a ragged last block.
-    const auto Plain = RandomBytes(5 * 61440 + 3, 7);
+    const auto Plain = Pattern(5 * 61440 + 3, 7);
     WriteFile(PathOf("plain.bin"), Plain);
     const QString Password = QString::fromUtf8("kü€y");
     SetPassword(Password);
@@ -232,18 +213,18 @@ TEST_F(MainWindow, EncryptAndDecryptThroughTheWindowsGiveTheFileBack)
     // The key is the password's UTF-8 bytes, as the command line makes it.
     EncryptFile(PathOf("plain.bin"), PathOf("expected.vlq"), Password.toUtf8().toStdString(), {});
     EXPECT_EQ(ReadFile(PathOf("secret.vlq")), ReadFile(PathOf("expected.vlq")));
-    EXPECT_NE(ReadFile(PathOf("secret.vlq")), PaddedToBlocks(Plain));
+    EXPECT_NE(ReadFile(PathOf("secret.vlq")), WithZeros(Plain));
 
     Answer({Path("secret.vlq"), Path("plain.out")});
     Click("SpeedButton4");
     Click("SpeedButton3");
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Encryption Finished", "Decryption Finished"}));
-    EXPECT_EQ(ReadFile(PathOf("plain.out")), PaddedToBlocks(Plain));
+    EXPECT_EQ(ReadFile(PathOf("plain.out")), WithZeros(Plain));
 
     // Nothing of a job survives it: the same job can run again.
     Click("SpeedButton3");
     EXPECT_EQ(Boxes.back().Text, "Decryption Finished");
-    EXPECT_EQ(ReadFile(PathOf("plain.out")), PaddedToBlocks(Plain));
+    EXPECT_EQ(ReadFile(PathOf("plain.out")), WithZeros(Plain));
 }
 
 TEST_F(MainWindow, AFailedJobShowsItsErrorHidesTheProgressAndTheProgramGoesOn)

@@ -1,5 +1,6 @@
 #include "platform/RegFormat.h"
 #include "platform/RegIniFile.h"
+#include "tests/EnvGuard.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
@@ -36,29 +37,15 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        if (const char* Old = std::getenv("XDG_CONFIG_HOME"))
-            FOldConfig = Old;
-        ::setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
+        Env.Set("XDG_CONFIG_HOME", Dir.string());
         Store = (Dir / "veltrane" / "registry.reg").string();
-    }
-    void TearDown() override
-    {
-        if (FOldConfig)
-            ::setenv("XDG_CONFIG_HOME", FOldConfig->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        TempDirTest::TearDown();
     }
     std::string StoreText() const
     {
         const auto B = ReadFile(Store);
         return {B.begin(), B.end()};
     }
-    void WriteStore(const std::string& Body)
-    {
-        fs::create_directories(Dir / "veltrane");
-        WriteFile(Store, Bytes("Windows Registry Editor Version 5.00\n\n" + Body));
-    }
+    void WriteStore(const std::string& Body) { WriteStoreFile(Store, Body); }
     // The copies kept aside in the store's folder: name and content.
     std::map<std::string, std::string> AsideFiles(const fs::path& Folder = {}) const
     {
@@ -73,7 +60,7 @@ protected:
     std::string Store;
 
 private:
-    std::optional<std::string> FOldConfig;
+    TEnvGuard Env;
 };
 
 }  // namespace

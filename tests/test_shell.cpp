@@ -128,11 +128,7 @@ protected:
         Env.Set("PATH", PathOf("empty"));
     }
     std::string Store() const { return PathOf("config/veltrane/registry.reg"); }
-    void WriteStore(const std::string& Body)
-    {
-        fs::create_directories(Dir / "config" / "veltrane");
-        WriteFile(Store(), Bytes("Windows Registry Editor Version 5.00\n\n" + Body));
-    }
+    void WriteStore(const std::string& Body) { WriteStoreFile(Store(), Body); }
     std::string DefaultOf(const std::string& SubKey)
     {
         TRegKey Key;
