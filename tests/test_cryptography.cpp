@@ -1,4 +1,5 @@
 #include "cipher/Cryptography.h"
+#include "tests/ForcedKernel.h"
 #include "tests/ReferenceFold.h"
 #include "tests/TestStreams.h"
 

@@ -1,4 +1,5 @@
 #include "cipher/RC5.h"
+#include "tests/ForcedKernel.h"
 #include "tests/TestStreams.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "streams/CryptographyStream.h"
+#include "tests/ForcedKernel.h"
 #include "tests/RC5Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
