@@ -5,6 +5,12 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace {
+// Buffers written by the writer thread while the next one fills: 4 MiB in all with the one
+// that fills, enough to keep reading, encrypting and writing going at once.
+constexpr int32_t Behind = 3;
+}  // namespace
+
 TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) : FReplace(Replace)
 {
     struct stat St {};
@@ -20,11 +26,12 @@ TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) 
         FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
         FStream = std::make_unique<THandleStream>(FAtomic->Handle());
     }
-    FBuffered = std::make_unique<TBufferedWriteStream>(*FStream);
+    FBuffered = std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, Behind);
 }
 
 TTargetFile::TTargetFile(std::unique_ptr<TStream> Stream)
-    : FStream(std::move(Stream)), FBuffered(std::make_unique<TBufferedWriteStream>(*FStream))
+    : FStream(std::move(Stream)),
+      FBuffered(std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, Behind))
 {
 }
 

@@ -6,13 +6,21 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <poll.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+uint8_t* TStream::WriteArea(int32_t) { return nullptr; }
+
+void TStream::WriteAreaDone(int32_t) {}
 
 int64_t TStream::Size()
 {
@@ -52,11 +60,18 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& O
     const int64_t Result = Count;
     if (Count <= 0)
         return Result;
-    std::vector<uint8_t> Buffer(static_cast<size_t>(std::min<int64_t>(Count, CopyChunkSize)));
+    std::vector<uint8_t> Buffer;
     while (Count > 0) {
         const auto N = static_cast<int32_t>(std::min<int64_t>(Count, CopyChunkSize));
-        Source.ReadBuffer(Buffer.data(), N);
-        WriteBuffer(Buffer.data(), N);
+        if (uint8_t* Area = WriteArea(N)) {
+            // Read straight into the place the bytes are written from.
+            Source.ReadBuffer(Area, N);
+            WriteAreaDone(N);
+        } else {
+            Buffer.resize(static_cast<size_t>(std::min<int64_t>(Result, CopyChunkSize)));
+            Source.ReadBuffer(Buffer.data(), N);
+            WriteBuffer(Buffer.data(), N);
+        }
         Count -= N;
         if (OnChunk)
             OnChunk(Result - Count, Result);
@@ -201,38 +216,163 @@ TFileStream::~TFileStream()
 
 // ---------------------------------------------------------------------------------------------
 
-TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize)
-    : FStream(Stream), FBufferSize(std::max(BufferSize, 1))
+// The thread that writes full buffers behind the one that fills, and what it shares with it.
+struct TBufferedWriteStream::TWriter {
+    std::mutex Mutex;
+    std::condition_variable Wake;  // for the writer: a buffer to write, or stop
+    std::condition_variable Done;  // for the filler: a buffer free, or everything written
+    std::deque<std::pair<size_t, int32_t>> Queue;  // buffer, bytes
+    std::vector<size_t> Free;
+    bool Busy = false;
+    bool Stop = false;
+    bool Failed = false;
+    int Error = 0;
+    std::exception_ptr Raised;  // from the stream beneath, to come out of the filler's next call
+    std::thread Thread;
+
+    void Run(TStream& Beneath, std::vector<std::vector<uint8_t>>& Buffers)
+    {
+        std::unique_lock Lock(Mutex);
+        for (;;) {
+            Wake.wait(Lock, [this] { return Stop || !Queue.empty(); });
+            if (Stop)
+                return;
+            const auto [Index, Bytes] = Queue.front();
+            Queue.pop_front();
+            if (!Failed) {  // after a failure the rest is dropped: the job fails anyway
+                Busy = true;
+                Lock.unlock();
+                bool Ok = false;
+                int Why = 0;
+                std::exception_ptr Thrown;
+                try {
+                    ClearStreamError();
+                    Ok = Beneath.Write(Buffers[Index].data(), Bytes) == Bytes;
+                    Why = LastStreamError();
+                } catch (...) {
+                    Thrown = std::current_exception();
+                }
+                Lock.lock();
+                Busy = false;
+                if (!Ok) {
+                    Failed = true;
+                    Error = Why;
+                    Raised = Thrown;
+                }
+            }
+            Free.push_back(Index);
+            Done.notify_all();
+        }
+    }
+};
+
+TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize, int32_t Behind)
+    : FStream(Stream), FBufferSize(std::max(BufferSize, 1)), FBuffers(static_cast<size_t>(std::max(Behind, 0)) + 1)
 {
+    if (Behind > 0) {
+        FWriter = std::make_unique<TWriter>();
+        for (size_t I = 1; I < FBuffers.size(); ++I)
+            FWriter->Free.push_back(I);
+    }
 }
 
-bool TBufferedWriteStream::WriteGathered()
+TBufferedWriteStream::~TBufferedWriteStream()
 {
-    if (FFailed) {
+    if (!FWriter)
+        return;
+    {
+        std::lock_guard Lock(FWriter->Mutex);
+        FWriter->Stop = true;  // what is queued is dropped; a write under way ends first
+        FWriter->Queue.clear();
+    }
+    FWriter->Wake.notify_one();
+    if (FWriter->Thread.joinable())
+        FWriter->Thread.join();
+}
+
+uint8_t* TBufferedWriteStream::Current()
+{
+    auto& Buffer = FBuffers[FCurrent];
+    if (Buffer.empty()) {
+        try {
+            Buffer.resize(static_cast<size_t>(FBufferSize));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+    return Buffer.data();
+}
+
+// Learns a failure of the writer: true when the stream has failed (the reason noted for the
+// caller); an exception beneath comes out here, once.
+bool TBufferedWriteStream::Failed()
+{
+    if (FWriter && !FFailed) {
+        std::unique_lock Lock(FWriter->Mutex);
+        if (FWriter->Failed) {
+            FFailed = true;
+            FError = FWriter->Error;
+            if (auto Raised = std::exchange(FWriter->Raised, nullptr)) {
+                Lock.unlock();
+                std::rethrow_exception(Raised);
+            }
+        }
+    }
+    if (FFailed)
         NoteStreamError(FError);
-        return false;
-    }
+    return FFailed;
+}
+
+// The buffer that fills goes to be written: at once, or to the writer, which hands back a free
+// one. False when the stream has failed.
+bool TBufferedWriteStream::HandOff()
+{
+    if (FGathered == 0 || Failed())
+        return !Failed();
     const int32_t Gathered = std::exchange(FGathered, 0);
-    FFailed = true;  // until the stream beneath has taken it all, also when it raises
-    ClearStreamError();
-    if (Gathered > 0 && FStream.Write(FBuffer.data(), Gathered) != Gathered) {
-        FError = LastStreamError();
-        return false;
+    if (!FWriter) {
+        FFailed = true;  // until the stream beneath has taken it all, also when it raises
+        ClearStreamError();
+        if (FStream.Write(FBuffers[FCurrent].data(), Gathered) != Gathered) {
+            FError = LastStreamError();
+            return false;
+        }
+        FFailed = false;
+        return true;
     }
-    FFailed = false;
-    return true;
+    {
+        std::unique_lock Lock(FWriter->Mutex);
+        if (!FWriter->Thread.joinable())
+            FWriter->Thread = std::thread([this] { FWriter->Run(FStream, FBuffers); });
+        FWriter->Queue.emplace_back(FCurrent, Gathered);
+        FWriter->Wake.notify_one();
+        FWriter->Done.wait(Lock, [this] { return !FWriter->Free.empty() || FWriter->Failed; });
+        if (!FWriter->Free.empty()) {
+            FCurrent = FWriter->Free.back();
+            FWriter->Free.pop_back();
+        }
+    }
+    return !Failed();
+}
+
+// Everything gathered written out; false when the stream has failed.
+bool TBufferedWriteStream::Drain()
+{
+    if (!HandOff())
+        return false;
+    if (FWriter) {
+        std::unique_lock Lock(FWriter->Mutex);
+        FWriter->Done.wait(Lock, [this] { return (FWriter->Queue.empty() && !FWriter->Busy) || FWriter->Failed; });
+    }
+    return !Failed();
 }
 
 int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
 {
-    if (FFailed) {
-        NoteStreamError(FError);
-        return 0;
-    }
-    if (Count <= 0)
+    if (Failed() || Count <= 0)
         return 0;
     const auto* At = static_cast<const uint8_t*>(Buffer);
-    if (FGathered == 0 && Count >= FBufferSize) {
+    if (!FWriter && FGathered == 0 && Count >= FBufferSize) {
         // Nothing to gather it with: straight through.
         ClearStreamError();
         const int32_t W = FStream.Write(At, Count);
@@ -242,46 +382,55 @@ int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
         }
         return std::max(W, 0);
     }
-    if (FBuffer.empty()) {
-        try {
-            FBuffer.resize(static_cast<size_t>(FBufferSize));
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory();
-        }
-    }
     int32_t Done = 0;
     while (Done < Count) {
         const int32_t N = std::min(Count - Done, FBufferSize - FGathered);
-        std::memcpy(FBuffer.data() + FGathered, At + Done, static_cast<size_t>(N));
+        std::memcpy(Current() + FGathered, At + Done, static_cast<size_t>(N));
         FGathered += N;
         Done += N;
         // Bytes gathered by earlier calls may be among those lost, so this call reports none.
-        if (FGathered == FBufferSize && !WriteGathered())
+        if (FGathered == FBufferSize && !HandOff())
             return 0;
     }
     return Done;
 }
 
+uint8_t* TBufferedWriteStream::WriteArea(int32_t Count)
+{
+    if (Count <= 0 || Count > FBufferSize || Failed())
+        return nullptr;
+    if (FBufferSize - FGathered < Count && !HandOff())
+        return nullptr;
+    return Current() + FGathered;
+}
+
+void TBufferedWriteStream::WriteAreaDone(int32_t Count)
+{
+    FGathered += std::clamp(Count, 0, FBufferSize - FGathered);
+    if (FGathered == FBufferSize)
+        HandOff();  // a failure shows at the next call
+}
+
 void TBufferedWriteStream::Flush()
 {
-    if (!WriteGathered())
+    if (!Drain())
         throw EWriteError(Msg::WriteError, FError);
 }
 
 int32_t TBufferedWriteStream::Read(void* Buffer, int32_t Count)
 {
-    if (!WriteGathered())
+    if (!Drain())
         return 0;
     return FStream.Read(Buffer, Count);
 }
 
 int64_t TBufferedWriteStream::Seek(int64_t Offset, int Origin)
 {
-    if (Origin == soCurrent && Offset == 0) {
+    if (Origin == soCurrent && Offset == 0 && !FWriter) {
         const int64_t P = FStream.Seek(0, soCurrent);
         return P < 0 ? P : P + FGathered;
     }
-    if (!WriteGathered())
+    if (!Drain())
         return -1;
     return FStream.Seek(Offset, Origin);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -34,6 +35,12 @@ public:
     using TCopyProgress = std::function<void(int64_t Done, int64_t Total)>;
     int64_t CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk = nullptr);
     static constexpr int32_t CopyChunkSize = 61440;
+
+    // A stream that gathers what is written may let the writer put bytes straight into its
+    // buffer: room for Count bytes, or nullptr (then Write as usual). WriteAreaDone takes the
+    // first Count bytes of that room as written.
+    virtual uint8_t* WriteArea(int32_t Count);
+    virtual void WriteAreaDone(int32_t Count);
 };
 
 // A stream over an open file descriptor that it does not own (standard input and output).
@@ -78,25 +85,38 @@ private:
 // Whether a live TFileStream of this process holds the file at Path.
 bool FileIsHeld(const std::string& Path);
 
-// Gathers what is written into one large write beneath, so that a copy's 61440-byte steps cost
-// fewer system calls. Nothing is hidden: a write beneath that falls short makes that Write
-// return short and every later Write take nothing, and Flush raise EWriteError. Reads and
-// seeks write out what is gathered first. Destroying it without Flush drops what is gathered.
+// Gathers what is written into large writes beneath, so that a copy's 61440-byte steps cost
+// fewer system calls. With Behind > 0 a thread of its own writes up to Behind full buffers
+// while the next one fills, so reading, encrypting and writing overlap. Nothing is hidden: a
+// write beneath that falls short makes a Write return short (at once, or at a later Write
+// when the writing is behind) and every later Write take nothing, and Flush raise EWriteError;
+// an exception beneath comes out of a later Write or Flush. Reads and seeks write out what is
+// gathered first. Destroying it without Flush drops what is gathered and not yet written.
 class TBufferedWriteStream : public TStream {
 public:
     static constexpr int32_t DefaultBufferSize = 1 << 20;
-    explicit TBufferedWriteStream(TStream& Stream, int32_t BufferSize = DefaultBufferSize);
+    explicit TBufferedWriteStream(TStream& Stream, int32_t BufferSize = DefaultBufferSize, int32_t Behind = 0);
+    ~TBufferedWriteStream() override;
     int32_t Read(void* Buffer, int32_t Count) override;
     int32_t Write(const void* Buffer, int32_t Count) override;
     int64_t Seek(int64_t Offset, int Origin) override;
+    uint8_t* WriteArea(int32_t Count) override;
+    void WriteAreaDone(int32_t Count) override;
+    // Writes out everything gathered and waits until it is written.
     void Flush();
 
 private:
-    bool WriteGathered();
+    struct TWriter;
+    bool HandOff();
+    bool Failed();
+    bool Drain();
+    uint8_t* Current();
     TStream& FStream;
-    std::vector<uint8_t> FBuffer;  // allocated by the first Write
     int32_t FBufferSize;
-    int32_t FGathered = 0;
+    std::vector<std::vector<uint8_t>> FBuffers;  // allocated as they are first needed
+    size_t FCurrent = 0;                         // the buffer that fills
+    int32_t FGathered = 0;                       // bytes in it
     bool FFailed = false;
     int FError = 0;  // the system's reason for the failure, kept for every later call
+    std::unique_ptr<TWriter> FWriter;            // with Behind > 0
 };

@@ -79,40 +79,53 @@ int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
     return Result;
 }
 
-// Encrypts Blocks whole blocks from the caller's data into the scratch buffer and writes them,
-// one write per scratch buffer. Returns the bytes taken; when a block is rejected or not
-// written in full, it is left pending in FBlock just as the block-by-block path leaves it,
-// counted in the result, and nothing after it is taken.
+// Encrypts Blocks whole blocks from the caller's data straight into the buffer of the stream
+// beneath where it offers one, else into the scratch buffer and writes them, one write per
+// scratch buffer. Returns the bytes taken; when a block is rejected or not written in full, it
+// is left pending in FBlock just as the block-by-block path leaves it, counted in the result,
+// and nothing after it is taken.
 int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
 {
     const auto Size = static_cast<size_t>(BlockSize());
-    constexpr size_t ScratchBytes = 64 * 1024;  // a whole copy chunk in one write
-    if (FScratch.empty()) {
-        try {
-            FScratch.resize(std::max(ScratchBytes / Size, size_t{1}) * Size);
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory();
-        }
-    }
-    const size_t ScratchBlocks = FScratch.size() / Size;
+    constexpr size_t RunBytes = 64 * 1024;  // a whole copy chunk at a time
+    const size_t RunBlocks = std::max(RunBytes / Size, size_t{1});
     int32_t Taken = 0;
-    auto Pend = [&](size_t Index, bool Encrypted, int32_t Written) {
-        std::memcpy(FBlock.data(), FScratch.data() + Index * Size, Size);
+    auto Pend = [&](const uint8_t* Block, size_t Index, bool Encrypted, int32_t Written) {
+        std::memcpy(FBlock.data(), Block, Size);
         FBlockCount = BlockSize();
         FBlockEncrypted = Encrypted;
         FBlockWritten = Written;
         return Taken + static_cast<int32_t>((Index + 1) * Size);
     };
     while (Blocks > 0) {
-        const size_t N = std::min(static_cast<size_t>(Blocks), ScratchBlocks);
-        const size_t Done = Cryptography().EncryptBlocksInto(At + Taken, FScratch.data(), N);
-        const auto Bytes = static_cast<int32_t>(Done * Size);
-        const int32_t W = Bytes > 0 ? std::max(Stream().Write(FScratch.data(), Bytes), 0) : 0;
-        if (W < Bytes)
-            return Pend(static_cast<size_t>(W) / Size, true, W % BlockSize());
-        if (Done < N)
-            return Pend(Done, false, 0);  // retried from the bytes the rejecting routine left
-        Taken += Bytes;
+        const size_t N = std::min(static_cast<size_t>(Blocks), RunBlocks);
+        if (uint8_t* Area = Stream().WriteArea(static_cast<int32_t>(N * Size))) {
+            const size_t Done = Cryptography().EncryptBlocksInto(At + Taken, Area, N);
+            if (Done < N) {
+                // Retried from the bytes the rejecting routine left, which are not written.
+                const int32_t Result = Pend(Area + Done * Size, Done, false, 0);
+                Stream().WriteAreaDone(static_cast<int32_t>(Done * Size));
+                return Result;
+            }
+            Stream().WriteAreaDone(static_cast<int32_t>(N * Size));
+        } else {
+            if (FScratch.empty()) {
+                try {
+                    FScratch.resize(RunBlocks * Size);
+                } catch (const std::bad_alloc&) {
+                    throw EOutOfMemory();
+                }
+            }
+            const size_t Done = Cryptography().EncryptBlocksInto(At + Taken, FScratch.data(), N);
+            const auto Bytes = static_cast<int32_t>(Done * Size);
+            const int32_t W = Bytes > 0 ? std::max(Stream().Write(FScratch.data(), Bytes), 0) : 0;
+            if (W < Bytes)
+                return Pend(FScratch.data() + static_cast<size_t>(W) / Size * Size, static_cast<size_t>(W) / Size, true,
+                            W % BlockSize());
+            if (Done < N)
+                return Pend(FScratch.data() + Done * Size, Done, false, 0);
+        }
+        Taken += static_cast<int32_t>(N * Size);
         Blocks -= static_cast<int32_t>(N);
     }
     return Taken;

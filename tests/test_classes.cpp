@@ -3,8 +3,11 @@
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
+#include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -269,5 +272,135 @@ TEST(TBufferedWriteStream, AWriteBeneathThatFallsShortIsNeverHidden)
             EXPECT_EQ(S.Write(Data.data(), 1000), 1000);
         }
         EXPECT_TRUE(Beneath.WriteCalls.empty());
+    }
+}
+
+namespace {
+
+// A stream beneath whose writes wait until the test lets them go, so the filler runs ahead.
+class TGatedStream : public TFailingStream {
+public:
+    int32_t Write(const void* Buffer, int32_t Count) override
+    {
+        {
+            std::unique_lock Lock(FMutex);
+            ++FWaiting;
+            FChanged.notify_all();
+            FChanged.wait(Lock, [this] { return FOpen; });
+            --FWaiting;
+        }
+        return TFailingStream::Write(Buffer, Count);
+    }
+    void Open()
+    {
+        std::lock_guard Lock(FMutex);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    // Until a write waits at the gate.
+    void AwaitWriter()
+    {
+        std::unique_lock Lock(FMutex);
+        FChanged.wait(Lock, [this] { return FWaiting > 0; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+    int FWaiting = 0;
+};
+
+}  // namespace
+
+TEST(TBufferedWriteStream, WritingBehindKeepsEveryByteInOrder)
+{
+    const auto Data = Pattern(300000, 6);
+    for (int32_t Behind : {0, 1, 3}) {
+        SCOPED_TRACE(Behind);
+        TFailingStream Beneath;
+        TBufferedWriteStream S(Beneath, 4096, Behind);
+        size_t At = 0;
+        for (int32_t Step = 1; At < Data.size(); Step = Step * 7 % 9001 + 1) {
+            const auto N = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(Step), Data.size() - At));
+            if (Step % 3 == 0) {  // some straight into the buffer, as the cipher stream does
+                uint8_t* Area = S.WriteArea(N);
+                if (N <= 4096) {
+                    ASSERT_NE(Area, nullptr);
+                    std::memcpy(Area, Data.data() + At, static_cast<size_t>(N));
+                    S.WriteAreaDone(N);
+                } else {
+                    ASSERT_EQ(Area, nullptr) << "no room that large";
+                    ASSERT_EQ(S.Write(Data.data() + At, N), N);
+                }
+            } else {
+                ASSERT_EQ(S.Write(Data.data() + At, N), N);
+            }
+            At += static_cast<size_t>(N);
+        }
+        S.Flush();
+        EXPECT_EQ(Beneath.Data(), Data);
+        for (int32_t Call : Beneath.WriteCalls)
+            EXPECT_LE(Call, Behind == 0 ? 9001 : 4096);
+    }
+}
+
+TEST(TBufferedWriteStream, AWriterThatFailsBehindTheFillerIsNeverHidden)
+{
+    const auto Data = Pattern(40000, 7);
+    {
+        // The filler has three buffers queued when the first write beneath falls short.
+        TGatedStream Beneath;
+        Beneath.WriteLimit = 1000;
+        TBufferedWriteStream S(Beneath, 4096, 3);
+        EXPECT_EQ(S.Write(Data.data(), 4096 * 3 + 100), 4096 * 3 + 100) << "ahead of the writer";
+        Beneath.AwaitWriter();
+        Beneath.Open();
+        int32_t Took = 4096 * 3 + 100;
+        for (int I = 0; I < 10 && Took < 40000; ++I) {
+            const int32_t W = S.Write(Data.data() + Took, 4096);
+            Took += W;
+            if (W < 4096)
+                break;
+        }
+        EXPECT_LT(Took, 40000) << "a later write came back short";
+        EXPECT_EQ(S.Write(Data.data(), 10), 0) << "and every one after it";
+        try {
+            S.Flush();
+            FAIL() << "a lost write passed";
+        } catch (const EWriteError& E) {
+            EXPECT_EQ(E.Message(), "Stream write error");
+        }
+        EXPECT_EQ(Beneath.Data().size(), 1000u) << "nothing written after the failure";
+    }
+    {
+        // An exception beneath comes out of the filler's next call, then the stream stays failed.
+        TFailingStream Beneath;
+        Beneath.ThrowAtByte = 5000;
+        TBufferedWriteStream S(Beneath, 4096, 2);
+        int32_t Took = 0;
+        bool Raised = false;
+        try {
+            for (int I = 0; I < 100; ++I)
+                Took += S.Write(Data.data(), 4096);
+            S.Flush();
+        } catch (const EStreamError& E) {
+            Raised = E.Message() == "write failed";
+        }
+        EXPECT_TRUE(Raised);
+        EXPECT_THROW(S.Flush(), EWriteError);
+    }
+    {
+        // Dropped without a flush: what was gathered and not handed on never reaches the
+        // stream beneath, and the writer stops.
+        TGatedStream Beneath;
+        {
+            TBufferedWriteStream S(Beneath, 4096, 3);
+            EXPECT_EQ(S.Write(Data.data(), 4096 * 3 + 100), 4096 * 3 + 100);
+            Beneath.AwaitWriter();
+            Beneath.Open();
+        }
+        EXPECT_LE(Beneath.Data().size(), 4096u * 3);
+        EXPECT_EQ(Beneath.Data().size() % 4096, 0u) << "whole buffers only";
     }
 }

@@ -6,6 +6,8 @@
 //   rename      rename(), renameat() and renameat2() fail with EIO
 //   slow:US     read() on descriptors other than the standard streams waits US microseconds
 //               first, so that a job lasts long enough to watch
+//   slowwrite:US  write() to regular files but the standard streams waits US microseconds
+//               first, so that the reading runs ahead of the writing
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +26,7 @@ struct TRules {
     bool Fsync = false;
     bool Rename = false;
     long SlowReads = 0;
+    long SlowWrites = 0;
 };
 
 const TRules& Rules()
@@ -46,6 +49,8 @@ const TRules& Rules()
                 Out.WriteAfter = N;
             } else if (std::strcmp(Rule, "fsync") == 0) {
                 Out.Fsync = true;
+            } else if (std::sscanf(Rule, "slowwrite:%lld", &N) == 1) {
+                Out.SlowWrites = static_cast<long>(N);
             } else if (std::sscanf(Rule, "slow:%lld", &N) == 1) {
                 Out.SlowReads = static_cast<long>(N);
             } else if (std::strcmp(Rule, "rename") == 0) {
@@ -98,7 +103,10 @@ ssize_t write(int Fd, const void* Buffer, size_t Count)
 {
     static const auto Real = Next<ssize_t (*)(int, const void*, size_t)>("write");
     struct stat St {};
-    if (Rules().WriteAfter >= 0 && Fd > 2 && ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode))
+    const bool RegularFile = Fd > 2 && ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+    if (Rules().SlowWrites > 0 && RegularFile)
+        ::usleep(static_cast<useconds_t>(Rules().SlowWrites));
+    if (Rules().WriteAfter >= 0 && RegularFile)
         return UpTo(Rules().WriteAfter, BytesWritten, ENOSPC, Count, [&](size_t N) { return Real(Fd, Buffer, N); });
     return Real(Fd, Buffer, Count);
 }
