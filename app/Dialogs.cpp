@@ -13,6 +13,9 @@
 
 namespace {
 
+// What the error box says for an exception that carries no message.
+constexpr const char* UnknownError = "An unknown error occurred";
+
 QString& TitleStore()
 {
     static QString Value;
@@ -99,5 +102,9 @@ void Guarded(const std::function<void()>& EventHandler)
         ShowErrorBox(QString::fromStdString(EOutOfMemory().Message()));
     } catch (const std::exception& E) {
         ShowErrorBox(QString::fromLocal8Bit(E.what()));
+    } catch (...) {
+        // Thrown by code that is not ours, with nothing to say; the user still learns that the
+        // command failed.
+        ShowErrorBox(UnknownError);
     }
 }

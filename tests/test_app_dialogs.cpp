@@ -111,15 +111,19 @@ TEST_F(Seam, EveryHandlerRunsInAGuardThatShowsTheErrorAndGoesOn)
     Guarded([] { throw EFOpenError("Cannot open file /x"); });
     Guarded([] { throw std::bad_alloc(); });
     Guarded([] { throw std::runtime_error("odd failure"); });
+    Guarded([] { throw 42; });  // not an exception class at all
+    struct TNotStd {};
+    Guarded([] { throw TNotStd{}; });
     bool Ran = false;
     Guarded([&] { Ran = true; });
     EXPECT_TRUE(Ran);
-    ASSERT_EQ(Boxes.size(), 3u);
+    ASSERT_EQ(Boxes.size(), 5u);
     for (const TBox& Box : Boxes) {
         EXPECT_EQ(Box.Kind, TMessageKind::Error);
         EXPECT_EQ(Box.Caption, "Veltrane ver 1.0");
     }
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Cannot open file /x.", "Out of memory.", "odd failure."}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Cannot open file /x.", "Out of memory.", "odd failure.",
+                                                "An unknown error occurred.", "An unknown error occurred."}));
 }
 
 TEST(RealBoxes, ShowMessageAndTheErrorBoxAsAPersonSeesThem)
