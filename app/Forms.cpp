@@ -7,11 +7,12 @@
 TForms::TForms()
     : Form1(std::make_unique<TForm1>()),
       Form2(std::make_unique<TForm2>(Form1.get())),
-      Form4(std::make_unique<TForm4>(*Form1, Form1.get())),
+      Form4(std::make_unique<TForm4>(Form1.get())),
       Form5(std::make_unique<TForm5>(Form1.get())),
       Form6(std::make_unique<TForm6>(Form1.get()))
 {
     Form1->SetForms(Form2.get(), Form4.get(), Form5.get(), Form6.get());
+    QObject::connect(Form4.get(), &TForm4::PasswordEntered, Form1.get(), &TForm1::SetPassword);
 }
 
 void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QString& File)

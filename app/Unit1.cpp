@@ -213,6 +213,8 @@ void TForm1::SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6
     FForm6 = Form6;
 }
 
+void TForm1::SetPassword(const QString& NewPassword) { Password = NewPassword; }
+
 void TForm1::FormCreate()
 {
     EncFilesChosen = false;

@@ -30,6 +30,12 @@ public:
 
     void FormCreate();
 
+public slots:
+    // The password dialog's entry; the jobs take it as their key from now on.
+    void SetPassword(const QString& NewPassword);
+
+public:
+
     // A file given on the command line or dropped on the window, selected as the first dialog of
     // a direction would select it: a ".vlq" file to decrypt, any other to encrypt. The save
     // dialog of that direction then asks for the target.

@@ -2,7 +2,6 @@
 
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
-#include "app/Unit1.h"
 #include "app/Window.h"
 
 #include <QLabel>
@@ -54,8 +53,7 @@ QLineEdit* MakeEdit(QWidget* Parent, const char* Name, QRect Geometry)
 
 }  // namespace
 
-TForm4::TForm4(TForm1& Form1, QWidget* Parent)
-    : QWidget(Parent, Qt::Dialog), FForm1(Form1)
+TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
     setObjectName("TForm4");
     setWindowTitle("Key :");
@@ -111,7 +109,7 @@ void TForm4::BitBtn1Click()
     if (Edit1->text().size() > MaxPasswordLength)
         ShowMessage("");
     else
-        FForm1.Password = Edit1->text();
+        emit PasswordEntered(Edit1->text());
     close();
 }
 

@@ -1,4 +1,4 @@
-// TForm4, the password dialog: the password typed twice becomes the main window's Password.
+// TForm4, the password dialog: the password typed twice, reported to whoever keeps it.
 #pragma once
 
 #include <QWidget>
@@ -7,13 +7,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TForm1;
 
 class TForm4 : public QWidget {
     Q_OBJECT
 
 public:
-    TForm4(TForm1& Form1, QWidget* Parent = nullptr);
+    explicit TForm4(QWidget* Parent = nullptr);
 
     void BitBtn1Click();
     void SpeedButton1Click();
@@ -25,6 +24,7 @@ public:
     QPushButton* BitBtn1;
     QToolButton* SpeedButton1;
 
-private:
-    TForm1& FForm1;
+signals:
+    // Both entries agreed and fit: Password (possibly empty) is the new password.
+    void PasswordEntered(const QString& Password);
 };

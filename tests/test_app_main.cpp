@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTimer>
 
 class MainWindow : public AppTest {
 protected:
     void SetPassword(const QString& Text)
     {
+        QSignalSpy Entered(Form4, &TForm4::PasswordEntered);
         Click("SpeedButton6");
         auto* Edit1 = Find<QLineEdit>(Form4, "Edit1");
         auto* Edit2 = Find<QLineEdit>(Form4, "Edit2");
@@ -24,7 +26,8 @@ protected:
                 QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Char), Qt::NoModifier);
         }
         Click(Form4, "BitBtn1");
-        ASSERT_EQ(Form1->Password, Text);
+        ASSERT_EQ(Entered.size(), 1);
+        ASSERT_EQ(Entered[0].value(0).toString(), Text);
         ASSERT_FALSE(Form4->isVisible());
     }
 

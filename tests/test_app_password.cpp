@@ -1,8 +1,13 @@
-// The password dialog: at most four characters, typed twice, the same in both entries.
+// The password dialog: at most four characters, typed twice, the same in both entries. What it
+// reports is seen in its signal and in the key the next job encrypts with.
 #include "tests/AppTest.h"
+
+#include "jobs/FileJobs.h"
+#include "tests/TestStreams.h"
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 class PasswordDialog : public AppTest {
 protected:
@@ -11,7 +16,16 @@ protected:
         AppTest::SetUp();
         Edit1 = Find<QLineEdit>(Form4, "Edit1");
         Edit2 = Find<QLineEdit>(Form4, "Edit2");
-        Form1->Password = "old";
+        WriteFile(PathOf("plain"), Pattern(21, 4));
+        Answer({Path("plain"), Path("out.vlq")});
+        Click("SpeedButton1");
+        // The password before each test, entered as a person would.
+        Click("SpeedButton6");
+        Type("old", "old");
+        Click(Form4, "BitBtn1");
+        ASSERT_FALSE(Form4->isVisible());
+        ASSERT_TRUE(EncryptsWith("old"));
+        Entered = std::make_unique<QSignalSpy>(Form4, &TForm4::PasswordEntered);
         Click("SpeedButton6");
         ASSERT_TRUE(Form4->isVisible());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form4));
@@ -23,15 +37,39 @@ protected:
         QTest::keyClicks(Edit1, First);
         QTest::keyClicks(Edit2, Second);
     }
+    // The passwords the dialog reported since the test began.
+    QStringList Reported() const
+    {
+        QStringList Passwords;
+        for (const QList<QVariant>& Arguments : *Entered)
+            Passwords << Arguments.value(0).toString();
+        return Passwords;
+    }
+    // Does Encrypt now write what Password as the key gives? Its "Encryption Finished" is not kept
+    // among the boxes the test sees.
+    ::testing::AssertionResult EncryptsWith(const QString& Password)
+    {
+        const size_t Before = Boxes.size();
+        Click("SpeedButton2");
+        if (Boxes.size() != Before + 1 || Boxes.back().Text != "Encryption Finished")
+            return ::testing::AssertionFailure() << "the job did not finish";
+        Boxes.pop_back();
+        EncryptFile(PathOf("plain"), PathOf("expected.vlq"), Password.toUtf8().toStdString(), {});
+        if (ReadFile(PathOf("out.vlq")) != ReadFile(PathOf("expected.vlq")))
+            return ::testing::AssertionFailure() << "the key is not \"" << Password.toStdString() << '"';
+        return ::testing::AssertionSuccess();
+    }
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
+    std::unique_ptr<QSignalSpy> Entered;
 };
 
 TEST_F(PasswordDialog, MatchingEntriesBecomeThePasswordAndCloseTheDialog)
 {
     Type("k3Y!", "k3Y!");
     Click(Form4, "BitBtn1");
-    EXPECT_EQ(Form1->Password, "k3Y!");
+    EXPECT_EQ(Reported(), QStringList{"k3Y!"});
+    EXPECT_TRUE(EncryptsWith("k3Y!"));
     EXPECT_FALSE(Form4->isVisible());
     EXPECT_TRUE(Boxes.empty());
 }
@@ -68,14 +106,16 @@ TEST_F(PasswordDialog, EntriesDifferingOnlyInCaseAreAMismatchAndTheDialogStays)
     EXPECT_TRUE(Form4->isVisible());
     EXPECT_EQ(Edit1->text(), "abCd");
     EXPECT_EQ(Edit2->text(), "abcd");
-    EXPECT_EQ(Form1->Password, "old");
+    EXPECT_TRUE(Reported().isEmpty());
+    EXPECT_TRUE(EncryptsWith("old"));
 }
 
 TEST_F(PasswordDialog, EmptyEntriesSetAnEmptyPassword)
 {
     Type("", "");
     Click(Form4, "BitBtn1");
-    EXPECT_TRUE(Form1->Password.isEmpty());
+    EXPECT_EQ(Reported(), QStringList{""});
+    EXPECT_TRUE(EncryptsWith(""));
     EXPECT_FALSE(Form4->isVisible());
     EXPECT_TRUE(Boxes.empty());
 }
@@ -91,7 +131,8 @@ TEST_F(PasswordDialog, ClearThenEnterSetsAnEmptyPasswordAndClearTakesNoFocus)
     EXPECT_TRUE(Edit2->text().isEmpty());
     EXPECT_TRUE(Edit2->hasFocus()) << "\"C\" takes no focus";
     Click(Form4, "BitBtn1");
-    EXPECT_TRUE(Form1->Password.isEmpty());
+    EXPECT_EQ(Reported(), QStringList{""});
+    EXPECT_TRUE(EncryptsWith(""));
     EXPECT_FALSE(Form4->isVisible());
 }
 
@@ -100,8 +141,9 @@ TEST_F(PasswordDialog, TheCloseBoxLeavesThePasswordAndTheEntriesStay)
     Type("abcd", "abcd");
     Form4->close();
     EXPECT_FALSE(Form4->isVisible());
-    EXPECT_EQ(Form1->Password, "old");
-    Form1->EnterPasswordS1->trigger();
+    EXPECT_TRUE(Reported().isEmpty());
+    EXPECT_TRUE(EncryptsWith("old"));
+    Find<QAction>(Form1, "EnterPasswordS1")->trigger();
     EXPECT_TRUE(Form4->isVisible());
     EXPECT_EQ(Edit1->text(), "abcd");
     EXPECT_EQ(Edit2->text(), "abcd");
@@ -119,7 +161,8 @@ TEST_F(PasswordDialog, EnterAndEscapeDoNotActOnTheDialog)
         QTest::keyClick(Edit, Qt::Key_Escape);
     }
     EXPECT_TRUE(Form4->isVisible());
-    EXPECT_EQ(Form1->Password, "old");
+    EXPECT_TRUE(Reported().isEmpty());
+    EXPECT_TRUE(EncryptsWith("old"));
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -143,8 +186,10 @@ TEST_F(PasswordDialog, FiveOrMoreCharactersShowAnEmptyBoxAndLeaveThePassword)
     Type("abcde", "abcde");
     Click(Form4, "BitBtn1");
     ASSERT_EQ(BoxTexts(), std::vector<QString>{""});
-    EXPECT_EQ(Form1->Password, "old");
+    EXPECT_TRUE(Reported().isEmpty());
     EXPECT_FALSE(Form4->isVisible());
+    Boxes.clear();
+    EXPECT_TRUE(EncryptsWith("old"));
 }
 
 TEST_F(PasswordDialog, ShowingItAgainBringsTheSameDialogForward)
