@@ -99,6 +99,15 @@ protected:
     }
     void Click(const char* MainWindowButton) { Click(Form1, MainWindowButton); }
 
+    // What Encrypt and Decrypt say in their tooltips: the files chosen for each direction and
+    // whether it is ready, or what is still missing.
+    QString Selection()
+    {
+        QWidget* Encrypt = Find(Form1, "SpeedButton2");
+        QWidget* Decrypt = Find(Form1, "SpeedButton3");
+        return Encrypt && Decrypt ? Encrypt->toolTip() + " | " + Decrypt->toolTip() : QString();
+    }
+
     // The answers to the next file dialogs, in order; nothing means "Cancel".
     void Answer(std::initializer_list<std::optional<QString>> Next) { Answers.insert(Answers.end(), Next); }
 

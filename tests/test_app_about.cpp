@@ -119,7 +119,7 @@ TEST_F(BrowserLaunch, WithoutAnAssociationOrAnOpenCommandNothingHappens)
         fs::remove_all(Dir / "config");
         if (!Body.empty())
             WriteStore(Body);
-        Form1->About1->trigger();
+        Find<QAction>(Form1, "About1")->trigger();
         Click(Form5, "SpeedButton1");
         EXPECT_TRUE(Boxes.empty());
         EXPECT_TRUE(Form5->isVisible());
@@ -129,7 +129,7 @@ TEST_F(BrowserLaunch, WithoutAnAssociationOrAnOpenCommandNothingHappens)
 TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
 {
     Associate(R"("$S" "%1")");
-    Form1->About1->trigger();
+    Find<QAction>(Form1, "About1")->trigger();
     Click(Form5, "SpeedButton1");
     EXPECT_EQ(Recorded(), std::string(MakerPageUrl) + "\n");
     EXPECT_TRUE(Boxes.empty());
@@ -148,7 +148,7 @@ TEST_F(BrowserLaunch, ABrowserThatCannotBeStartedIsAnErrorAndTheAboutBoxStays)
         EXPECT_EQ(E.Message(), "Couldn't launch default browser");
     }
 
-    Form1->About1->trigger();
+    Find<QAction>(Form1, "About1")->trigger();
     Click(Form5, "SpeedButton1");
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);

@@ -2,6 +2,7 @@
 // the error box, and the guard around every event handler.
 #include "tests/AppTest.h"
 
+#include "jobs/FileJobs.h"
 #include "platform/SysUtils.h"
 
 #include <QAbstractItemView>
@@ -168,8 +169,8 @@ TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
     UseRealFileDialogs();
     WriteFile(PathOf("README"), {1});
     WriteFile(PathOf("notes.txt"), {2});
-    Form1->OpenDialog1->setDirectory(QString::fromStdString(Dir.string()));
-    Form1->SaveDialog1->setDirectory(QString::fromStdString(Dir.string()));
+    for (const char* Name : {"OpenDialog1", "SaveDialog1"})
+        Find<QFileDialog>(Form1, Name)->setDirectory(QString::fromStdString(Dir.string()));
 
     QStringList Listed;
     TModalPoller Poller({
@@ -196,9 +197,13 @@ TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
     Click("SpeedButton1");
     Poller.Check();
     EXPECT_TRUE(Listed.contains("README")) << Listed.join(',').toStdString();
-    EXPECT_EQ(Form1->EncSourceFile, Path("README"));
-    EXPECT_EQ(Form1->EncTargetFile, Path("secret.vlq"));
-    EXPECT_TRUE(Form1->EncFilesChosen);
+    EXPECT_EQ(Selection(), "Encrypt README into secret.vlq | Decrypt: select the encrypted file to decrypt first");
+
+    // The pair is these two files of the folder: Encrypt writes README's blocks into secret.vlq.
+    Click("SpeedButton2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    EncryptFile(PathOf("README"), PathOf("expected"), "", {});
+    EXPECT_EQ(ReadFile(PathOf("secret.vlq")), ReadFile(PathOf("expected")));
 }
 
 // Nothing of a file dialog stays on screen after it closes. Typing the name of an existing file
@@ -209,8 +214,8 @@ TEST_F(Seam, CompletionListGoesWithTheFileDialogAndTheNextClickRunsTheJob)
     UseRealFileDialogs();
     WriteFile(PathOf("report.pdf"), {1, 2, 3});
     WriteFile(PathOf("report.vlq"), {});
-    for (QFileDialog* Dialog : {Form1->OpenDialog1, Form1->SaveDialog1})
-        Dialog->setDirectory(QString::fromStdString(Dir.string()));
+    for (const char* Name : {"OpenDialog1", "SaveDialog1"})
+        Find<QFileDialog>(Form1, Name)->setDirectory(QString::fromStdString(Dir.string()));
 
     // Types Name key by key into the focused name box, then Enter once the list shows it.
     auto TypeThenEnter = [](const char* DialogName, const QString& Name) {
@@ -236,8 +241,7 @@ TEST_F(Seam, CompletionListGoesWithTheFileDialogAndTheNextClickRunsTheJob)
     TModalPoller Poller({TypeThenEnter("OpenDialog1", "report.pdf"), TypeThenEnter("SaveDialog1", "report.vlq")});
     Click("SpeedButton1");
     Poller.Check();
-    ASSERT_EQ(Form1->EncSourceFile, Path("report.pdf"));
-    ASSERT_EQ(Form1->EncTargetFile, Path("report.vlq"));
+    ASSERT_EQ(Find(Form1, "SpeedButton2")->toolTip(), "Encrypt report.pdf into report.vlq");
 
     QStringList LeftOnScreen;
     for (QWidget* Window : QApplication::topLevelWidgets())
@@ -251,5 +255,7 @@ TEST_F(Seam, CompletionListGoesWithTheFileDialogAndTheNextClickRunsTheJob)
     QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
                       Encrypt->mapTo(Form1, Encrypt->rect().center()));
     EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    EncryptFile(PathOf("report.pdf"), PathOf("expected"), "", {});
+    EXPECT_EQ(ReadFile(PathOf("report.vlq")), ReadFile(PathOf("expected")));
     EXPECT_EQ(ReadFile(PathOf("report.vlq")).size(), 8u);
 }

@@ -191,8 +191,9 @@ TEST_F(Layout, PictureButtonsShowArtworkAndSayWhatTheyDo)
         EXPECT_TRUE(Button->text().isEmpty()) << "no caption";
         EXPECT_FALSE(Button->toolTip().isEmpty());
         // Encrypt and Decrypt describe the selection; the others say all in their name.
-        if (Button == Form1->SpeedButton2 || Button == Form1->SpeedButton3) {
-            EXPECT_EQ(Button->accessibleName(), Button == Form1->SpeedButton2 ? "Encrypt" : "Decrypt");
+        const QString Named = Name;
+        if (Named == "SpeedButton2" || Named == "SpeedButton3") {
+            EXPECT_EQ(Button->accessibleName(), Named == "SpeedButton2" ? "Encrypt" : "Decrypt");
             EXPECT_EQ(Button->accessibleDescription(), Button->toolTip());
         } else {
             EXPECT_EQ(Button->accessibleName(), Button->toolTip());

@@ -32,7 +32,7 @@ protected:
     }
 
     // What a command did, in words: the dialogs it ran, the boxes it showed, the windows on
-    // screen and the state it left.
+    // screen and the selection it left.
     QString Trace()
     {
         QStringList Parts;
@@ -45,10 +45,7 @@ protected:
                 Shown << W->objectName();
         Shown.sort();
         Parts << "shown:" + Shown.join(',');
-        Parts << QStringLiteral("enc:%1>%2%3").arg(Form1->EncSourceFile, Form1->EncTargetFile,
-                                                    Form1->EncFilesChosen ? " ready" : "");
-        Parts << QStringLiteral("dec:%1>%2%3").arg(Form1->DecSourceFile, Form1->DecTargetFile,
-                                                    Form1->DecFilesChosen ? " ready" : "");
+        Parts << Selection();
         return Parts.join(" | ");
     }
 };
@@ -58,20 +55,21 @@ TEST_F(MainWindow, MenuItemsAndPictureButtonsDoTheSame)
     struct TRow {
         const char* Item;
         const char* Button;
-        const char* Expected;
+        QString Expected;
     };
+    const QString EncNone = "Encrypt: select the file to encrypt first";
+    const QString DecNone = "Decrypt: select the encrypted file to decrypt first";
+    const QString NoneChosen = EncNone + " | " + DecNone;
     const TRow Rows[] = {
-        {"Open1", "SpeedButton1", "dialogs:OpenDialog1,SaveDialog1 | boxes: | shown:TForm1 | enc:A>B ready | dec:>"},
+        {"Open1", "SpeedButton1", "dialogs:OpenDialog1,SaveDialog1 | boxes: | shown:TForm1 | Encrypt A into B | " + DecNone},
         {"SelectDencryptionFile1", "SpeedButton4",
-         "dialogs:OpenDialog2,SaveDialog2 | boxes: | shown:TForm1 | enc:> | dec:A>B ready"},
-        {"Encypt1", "SpeedButton2",
-         "dialogs: | boxes:You must select file first !! | shown:TForm1 | enc:> | dec:>"},
-        {"Dencrypt1", "SpeedButton3",
-         "dialogs: | boxes:You must select file first !! | shown:TForm1 | enc:> | dec:>"},
-        {"EnterPasswordS1", "SpeedButton6", "dialogs: | boxes: | shown:TForm1,TForm4 | enc:> | dec:>"},
-        {"Options1", "SpeedButton5", "dialogs: | boxes: | shown:TForm1,TForm2 | enc:> | dec:>"},
-        {"About1", "SpeedButton7", "dialogs: | boxes: | shown:TForm1,TForm5 | enc:> | dec:>"},
-        {"Exit1", "SpeedButton8", "dialogs: | boxes: | shown: | enc:> | dec:>"},
+         "dialogs:OpenDialog2,SaveDialog2 | boxes: | shown:TForm1 | " + EncNone + " | Decrypt A into B"},
+        {"Encypt1", "SpeedButton2", "dialogs: | boxes:You must select file first !! | shown:TForm1 | " + NoneChosen},
+        {"Dencrypt1", "SpeedButton3", "dialogs: | boxes:You must select file first !! | shown:TForm1 | " + NoneChosen},
+        {"EnterPasswordS1", "SpeedButton6", "dialogs: | boxes: | shown:TForm1,TForm4 | " + NoneChosen},
+        {"Options1", "SpeedButton5", "dialogs: | boxes: | shown:TForm1,TForm2 | " + NoneChosen},
+        {"About1", "SpeedButton7", "dialogs: | boxes: | shown:TForm1,TForm5 | " + NoneChosen},
+        {"Exit1", "SpeedButton8", "dialogs: | boxes: | shown: | " + NoneChosen},
     };
     for (const TRow& Row : Rows) {
         for (bool ByMenu : {true, false}) {
@@ -82,7 +80,7 @@ TEST_F(MainWindow, MenuItemsAndPictureButtonsDoTheSame)
             Answers.clear();
             Answer({"A", "B"});
             if (ByMenu)
-                Form1->findChild<QAction*>(Row.Item)->trigger();
+                Find<QAction>(Form1, Row.Item)->trigger();
             else
                 Click(Row.Button);
             EXPECT_EQ(Trace(), Row.Expected);
@@ -129,14 +127,19 @@ TEST_F(MainWindow, JobsBeforeAnySelectionOnlySaySo)
 
 TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing)
 {
+    WriteFile(PathOf("a"), Pattern(30, 5));
     Answer({Path("a"), Path("b.vlq")});
     Click("SpeedButton1");
     Answer({std::nullopt});
     Click("SpeedButton1");
     EXPECT_EQ(DialogsRun, (std::vector<QString>{"OpenDialog1", "SaveDialog1", "OpenDialog1"}));
-    EXPECT_EQ(Form1->EncSourceFile, Path("a"));
-    EXPECT_EQ(Form1->EncTargetFile, Path("b.vlq"));
-    EXPECT_TRUE(Form1->EncFilesChosen);
+    EXPECT_EQ(Selection(), "Encrypt a into b.vlq | Decrypt: select the encrypted file to decrypt first");
+
+    // Still the same pair, and ready: Encrypt writes a's blocks into b.vlq.
+    Click("SpeedButton2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    EncryptFile(PathOf("a"), PathOf("expected.vlq"), "", {});
+    EXPECT_EQ(ReadFile(PathOf("b.vlq")), ReadFile(PathOf("expected.vlq")));
 }
 
 TEST_F(MainWindow, CancellingTheFirstSaveDialogLeavesTheDirectionUnready)
@@ -144,19 +147,22 @@ TEST_F(MainWindow, CancellingTheFirstSaveDialogLeavesTheDirectionUnready)
     struct TRow {
         const char* Button;
         const char* Job;
-        QString TForm1::*Source;
-        bool TForm1::*Chosen;
+        const char* Selected;  // the source is taken, the target still missing
     };
-    const TRow Rows[] = {{"SpeedButton1", "SpeedButton2", &TForm1::EncSourceFile, &TForm1::EncFilesChosen},
-                         {"SpeedButton4", "SpeedButton3", &TForm1::DecSourceFile, &TForm1::DecFilesChosen}};
+    const TRow Rows[] = {
+        {"SpeedButton1", "SpeedButton2",
+         "Encrypt plain: select the encrypted file to write first | "
+         "Decrypt: select the encrypted file to decrypt first"},
+        {"SpeedButton4", "SpeedButton3",
+         "Encrypt plain: select the encrypted file to write first | Decrypt plain: select the file to write first"},
+    };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Button);
         Boxes.clear();
         WriteFile(PathOf("plain"), {1, 2, 3});
         Answer({Path("plain"), std::nullopt});
         Click(Row.Button);
-        EXPECT_EQ(Form1->*Row.Source, Path("plain")) << "the source is replaced";
-        EXPECT_FALSE(Form1->*Row.Chosen);
+        EXPECT_EQ(Selection(), Row.Selected);
         Click(Row.Job);
         EXPECT_EQ(BoxTexts(), std::vector<QString>{"You must select file first !!"});
     }
@@ -172,7 +178,7 @@ TEST_F(MainWindow, ALaterSelectionPairsItsSourceWithTheEarlierTarget)
     Click("SpeedButton1");
     Answer({Path("second"), std::nullopt});
     Click("SpeedButton1");
-    EXPECT_TRUE(Form1->EncFilesChosen);
+    EXPECT_EQ(Selection(), "Encrypt second into out.vlq | Decrypt: select the encrypted file to decrypt first");
     Click("SpeedButton2");
     EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
 

@@ -4,6 +4,8 @@
 #include "tests/AppTest.h"
 
 #include "app/CommandLine.h"
+#include "jobs/FileJobs.h"
+#include "tests/TestStreams.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -69,34 +71,52 @@ protected:
         return Dropped.isAccepted();
     }
 
-    QString Selection() const
+    // Did the job behind Button turn Source into exactly what Job makes of it in Target? Proves
+    // that the pair is these two paths, in full, and ready.
+    ::testing::AssertionResult Runs(const char* Button, const char* Source, const char* Target)
     {
-        return QStringLiteral("enc:%1>%2%3 dec:%4>%5%6")
-            .arg(Form1->EncSourceFile, Form1->EncTargetFile, Form1->EncFilesChosen ? " ready" : "",
-                 Form1->DecSourceFile, Form1->DecTargetFile, Form1->DecFilesChosen ? " ready" : "");
+        const bool Encrypts = std::string(Button) == "SpeedButton2";
+        const size_t Before = Boxes.size();
+        Click(Button);
+        const QString Finished = Encrypts ? "Encryption Finished" : "Decryption Finished";
+        if (Boxes.size() != Before + 1 || Boxes.back().Text != Finished)
+            return ::testing::AssertionFailure() << "no \"" << Finished.toStdString() << '"';
+        (Encrypts ? EncryptFile : DecryptFile)(PathOf(Source), PathOf("expected"), "", {}, {});
+        if (ReadFile(PathOf(Target)) != ReadFile(PathOf("expected")))
+            return ::testing::AssertionFailure() << Target << " is not what the job makes of " << Source;
+        return ::testing::AssertionSuccess();
     }
 };
+
+namespace {
+
+const char* const EncryptNone = "Encrypt: select the file to encrypt first";
+const char* const DecryptNone = "Decrypt: select the encrypted file to decrypt first";
+
+}  // namespace
 
 TEST_F(OpenFromDesktop, AFileOnTheCommandLineIsSelectedAfterTheSplashAndTheSaveDialogAsksForTheTarget)
 {
     struct TRow {
         const char* Name;
         const char* Dialog;
-        const char* Selected;
+        QString Selected;
+        const char* Job;
     };
     const TRow Rows[] = {
-        {"report.vlq", "SaveDialog2", "enc:> dec:report.vlq>out ready"},
-        {"OLD.VLQ", "SaveDialog2", "enc:> dec:OLD.VLQ>out ready"},
-        {"report.pdf", "SaveDialog1", "enc:report.pdf>out ready dec:>"},
-        {"notes.vlq.txt", "SaveDialog1", "enc:notes.vlq.txt>out ready dec:>"},
-        {"README", "SaveDialog1", "enc:README>out ready dec:>"},
+        {"report.vlq", "SaveDialog2", EncryptNone + QString(" | Decrypt report.vlq into out"), "SpeedButton3"},
+        {"OLD.VLQ", "SaveDialog2", EncryptNone + QString(" | Decrypt OLD.VLQ into out"), "SpeedButton3"},
+        {"report.pdf", "SaveDialog1", "Encrypt report.pdf into out | " + QString(DecryptNone), "SpeedButton2"},
+        {"notes.vlq.txt", "SaveDialog1", "Encrypt notes.vlq.txt into out | " + QString(DecryptNone), "SpeedButton2"},
+        {"README", "SaveDialog1", "Encrypt README into out | " + QString(DecryptNone), "SpeedButton2"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         MakeForms();
         Form1->hide();  // as start-up has it before the splash
         DialogsRun.clear();
-        WriteFile(PathOf(Row.Name), {1, 2, 3});
+        Boxes.clear();
+        WriteFile(PathOf(Row.Name), Pattern(19, 3));
         const TCommandLine Line = ParseCommandLine({Path(Row.Name)});
         Answer({Path("out")});
         ShowSplashThenMainWindow(*Forms, 50, Line.File);
@@ -104,37 +124,38 @@ TEST_F(OpenFromDesktop, AFileOnTheCommandLineIsSelectedAfterTheSplashAndTheSaveD
         EXPECT_TRUE(Form1->isVisible());
         WaitForDialogs(1);
         EXPECT_EQ(DialogsRun, std::vector<QString>{Row.Dialog});
-        EXPECT_EQ(Selection().replace(QString::fromStdString(Dir.string() + "/"), ""), Row.Selected);
+        EXPECT_EQ(Selection(), Row.Selected);
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_TRUE(Runs(Row.Job, Row.Name, "out"));
     }
-    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(OpenFromDesktop, ADroppedFileIsSelectedTheFirstOfSeveralAndNothingElse)
 {
-    WriteFile(PathOf("first.vlq"), {1});
+    WriteFile(PathOf("first.vlq"), Pattern(16, 8));
     WriteFile(PathOf("second.txt"), {2});
     Answer({Path("plain.out")});
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("first.vlq")), QUrl::fromLocalFile(Path("second.txt"))}));
     EXPECT_TRUE(DialogsRun.empty()) << "the save dialog waits until the drop is over";
     WaitForDialogs(1);
     EXPECT_EQ(DialogsRun, std::vector<QString>{"SaveDialog2"});
-    EXPECT_EQ(Selection(), QStringLiteral("enc:> dec:%1>%2 ready").arg(Path("first.vlq"), Path("plain.out")));
+    EXPECT_EQ(Selection(), EncryptNone + QString(" | Decrypt first.vlq into plain.out"));
 
     // A plain file goes to encryption; what is not a local file is refused.
     Answer({Path("second.vlq")});
     ASSERT_TRUE(Drop({QUrl("https://veltrane.example/a.txt"), QUrl::fromLocalFile(Path("second.txt"))}));
     WaitForDialogs(2);
-    EXPECT_EQ(Form1->EncSourceFile, Path("second.txt"));
-    EXPECT_EQ(Form1->EncTargetFile, Path("second.vlq"));
+    EXPECT_EQ(Selection(), "Encrypt second.txt into second.vlq | Decrypt first.vlq into plain.out");
     EXPECT_FALSE(Drop({QUrl("https://veltrane.example/a.txt")}));
     QTest::qWait(20);
     EXPECT_EQ(DialogsRun.size(), 2u);
     EXPECT_TRUE(Boxes.empty());
 
-    // The dropped file is encrypted by the next click on Encrypt.
-    Click("SpeedButton2");
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
+    // The dropped files are encrypted and decrypted by the next clicks on Encrypt and Decrypt.
+    EXPECT_TRUE(Runs("SpeedButton2", "second.txt", "second.vlq"));
     EXPECT_EQ(ReadFile(PathOf("second.vlq")).size(), 8u);
+    EXPECT_TRUE(Runs("SpeedButton3", "first.vlq", "plain.out"));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Encryption Finished", "Decryption Finished"}));
 }
 
 // Cancelling the save dialog does what it does after the open dialog: the new source is kept and
@@ -144,7 +165,7 @@ TEST_F(OpenFromDesktop, CancellingTheSaveDialogKeepsTheMarkAsItWas)
     Answer({std::nullopt});
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("a.txt"))}));
     WaitForDialogs(1);
-    EXPECT_EQ(Selection(), QStringLiteral("enc:%1> dec:>").arg(Path("a.txt")));
+    EXPECT_EQ(Selection(), "Encrypt a.txt: select the encrypted file to write first | " + QString(DecryptNone));
     Click("SpeedButton2");
     EXPECT_EQ(BoxTexts(), std::vector<QString>{"You must select file first !!"});
 
@@ -152,7 +173,9 @@ TEST_F(OpenFromDesktop, CancellingTheSaveDialogKeepsTheMarkAsItWas)
     Click("SpeedButton1");
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("c.txt"))}));
     WaitForDialogs(4);
-    EXPECT_EQ(Selection(), QStringLiteral("enc:%1>%2 ready dec:>").arg(Path("c.txt"), Path("b.vlq")));
+    EXPECT_EQ(Selection(), "Encrypt c.txt into b.vlq | " + QString(DecryptNone));
+    WriteFile(PathOf("c.txt"), Pattern(12, 6));
+    EXPECT_TRUE(Runs("SpeedButton2", "c.txt", "b.vlq"));
 }
 
 TEST_F(OpenFromDesktop, EncryptAndDecryptSayWhatIsSelectedOrWhatIsMissing)

@@ -239,7 +239,7 @@ TEST_F(OptionsDialog, TheCloseBoxHidesItAndUnsavedChangesLastForTheRun)
     EXPECT_TRUE(Form2->close());
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_EQ(Stored(), "Encryption=1 Compress=(none) All=(none)");
-    Form1->Options1->trigger();
+    Find<QAction>(Form1, "Options1")->trigger();
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_EQ(Shown(), "item 3, compress, -");
 }
