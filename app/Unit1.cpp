@@ -119,20 +119,22 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 
     SpeedButton1 = AddSpeedButton("SpeedButton1", QRect(16, 8, 122, 50), "select-encrypt",
                                   "Select the file to encrypt and the encrypted file to write",
-                                  &TForm1::Open1Click);
+                                  &TForm1::SpeedButton1Click);
     SpeedButton4 = AddSpeedButton("SpeedButton4", QRect(368, 8, 122, 50), "select-decrypt",
                                   "Select the encrypted file to decrypt and the file to write",
-                                  &TForm1::SelectDencryptionFile1Click);
+                                  &TForm1::SpeedButton4Click);
     // Their tooltips and descriptions name the selection (ShowSelection).
-    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", "Encrypt", &TForm1::Encypt1Click);
-    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", "Decrypt", &TForm1::Dencrypt1Click);
+    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", "Encrypt",
+                                  &TForm1::SpeedButton2Click);
+    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", "Decrypt",
+                                  &TForm1::SpeedButton3Click);
     SpeedButton6 = AddSpeedButton("SpeedButton6", QRect(128, 136, 122, 50), "password", "Enter the password",
-                                  &TForm1::EnterPasswordS1Click);
+                                  &TForm1::SpeedButton6Click);
     SpeedButton5 = AddSpeedButton("SpeedButton5", QRect(272, 136, 122, 50), "options", "Options",
-                                  &TForm1::Options1Click);
-    SpeedButton8 = AddSpeedButton("SpeedButton8", QRect(16, 160, 35, 35), "exit", "Exit", &TForm1::Exit1Click);
+                                  &TForm1::SpeedButton5Click);
+    SpeedButton8 = AddSpeedButton("SpeedButton8", QRect(16, 160, 35, 35), "exit", "Exit", &TForm1::SpeedButton8Click);
     SpeedButton7 = AddSpeedButton("SpeedButton7", QRect(456, 155, 35, 38), "about", "About Veltrane",
-                                  &TForm1::About1Click);
+                                  &TForm1::SpeedButton7Click);
 
     // The jobs' own buttons: never visible, below the client area.
     Button3 = new QPushButton("Enc", Client);
@@ -299,6 +301,22 @@ void TForm1::dropEvent(QDropEvent* Event)
     // The save dialog comes once the drop is over, so the desktop's drag is not held up by it.
     QTimer::singleShot(0, this, [this, Path] { Guarded([this, &Path] { SelectFile(Path); }); });
 }
+
+void TForm1::SpeedButton1Click() { Open1Click(); }
+
+void TForm1::SpeedButton2Click() { Encypt1Click(); }
+
+void TForm1::SpeedButton3Click() { Dencrypt1Click(); }
+
+void TForm1::SpeedButton4Click() { SelectDencryptionFile1Click(); }
+
+void TForm1::SpeedButton5Click() { Options1Click(); }
+
+void TForm1::SpeedButton6Click() { EnterPasswordS1Click(); }
+
+void TForm1::SpeedButton7Click() { About1Click(); }
+
+void TForm1::SpeedButton8Click() { Exit1Click(); }
 
 void TForm1::Exit1Click() { close(); }
 

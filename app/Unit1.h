@@ -28,18 +28,29 @@ public:
     // The windows its commands open; start-up hands them over once they exist.
     void SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6);
 
-    void FormCreate();
+    // A file given on the command line or dropped on the window, selected as the first dialog of
+    // a direction would select it: a ".vlq" file to decrypt, any other to encrypt. The save
+    // dialog of that direction then asks for the target.
+    void SelectFile(const QString& Path);
 
 public slots:
     // The password dialog's entry; the jobs take it as their key from now on.
     void SetPassword(const QString& NewPassword);
 
-public:
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
-    // A file given on the command line or dropped on the window, selected as the first dialog of
-    // a direction would select it: a ".vlq" file to decrypt, any other to encrypt. The save
-    // dialog of that direction then asks for the target.
-    void SelectFile(const QString& Path);
+private slots:
+    // The picture buttons, each running the command of the menu item it stands for.
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
 
     void Open1Click();
     void SelectDencryptionFile1Click();
@@ -54,6 +65,17 @@ public:
     void Button3Click();
     void Button5Click();
 
+private:
+    void FormCreate();
+    void SelectEncryption(const QString& Source);
+    void SelectDecryption(const QString& Source);
+    // The Encrypt and Decrypt buttons say what they would do, or what is still missing.
+    void ShowSelection();
+
+    TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
+                                 void (TForm1::*Handler)());
+    QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());
+
     // The file pair of each direction, kept for the whole run; the marks only ever become true.
     QString EncSourceFile;
     QString EncTargetFile;
@@ -63,6 +85,11 @@ public:
     bool DecFilesChosen = false;
     // Set by the password dialog; empty at start.
     QString Password;
+
+    TForm2* FForm2 = nullptr;
+    TForm4* FForm4 = nullptr;
+    TForm5* FForm5 = nullptr;
+    TForm6* FForm6 = nullptr;
 
     QMenuBar* MainMenu1;
     QAction* Open1;
@@ -90,25 +117,6 @@ public:
     QFileDialog* SaveDialog1;
     QFileDialog* OpenDialog2;
     QFileDialog* SaveDialog2;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* Event) override;
-    void dropEvent(QDropEvent* Event) override;
-
-private:
-    void SelectEncryption(const QString& Source);
-    void SelectDecryption(const QString& Source);
-    // The Encrypt and Decrypt buttons say what they would do, or what is still missing.
-    void ShowSelection();
-
-    TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
-                                 void (TForm1::*Handler)());
-    QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());
-
-    TForm2* FForm2 = nullptr;
-    TForm4* FForm4 = nullptr;
-    TForm5* FForm5 = nullptr;
-    TForm6* FForm6 = nullptr;
 };
 
 // Turns a filter written as "Description|pattern|..." into Qt's name filters. "*.*" becomes "*":
