@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end on tmpfs: times cp, veltrane-cli encrypt and veltrane-cli decrypt of one file,
-# alternating (in a rotated order each round), checks their output, and prints the medians of
-# the wall time and of the CPU time (user + system; steadier on a busy machine), their ratios
-# to cp, and the peak resident memory (/usr/bin/time -v). Then the peak memory for a larger,
-# sparse source.
+# interleaved (in a rotated order each round), checks their output, and prints the medians of
+# the wall time and of the CPU time (user + system), the median of each round's ratio to the cp
+# of the same round, and the peak resident memory (/usr/bin/time -v); then the peak memory for
+# a larger, sparse source. The machine's CPU model and the kernel used head the table.
 #
 #   bench/e2e.sh [--size MiB] [--rounds N] [--rss-size MiB] [VELTRANE_CLI]
 #
@@ -32,7 +32,7 @@ printf 'pw42\n' >"$dir/pw"
 head -c "${size}M" /dev/urandom >"$dir/plain"
 
 # Runs one command under /usr/bin/time -v; records wall and CPU seconds and peak KiB.
-declare -A times cpu rss
+declare -A times cpu rss ratios
 run() {
   local name=$1; shift
   local t0 t1
@@ -63,18 +63,37 @@ for ((r = 0; r < rounds; r++)); do
     if [ "$name" = decrypt ]; then cmp -s "$dir/out" "$dir/plain" || { echo "e2e: the round trip differs" >&2; exit 1; }; fi
     rm -f "$dir/out"
   done
+  # This round's ratios to this round's cp.
+  round_cp=$(echo "${times[cp]}" | awk '{print $NF}')
+  for name in encrypt decrypt; do
+    ratios[$name]+="$(awk -v a="$(echo "${times[$name]}" | awk '{print $NF}')" -v b="$round_cp" 'BEGIN {printf "%.4f", a / b}') "
+  done
 done
 
 cp_wall=$(echo "${times[cp]}" | median)
 cp_cpu=$(echo "${cpu[cp]}" | median)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print (b > 0 ? a / b : 0)}'; }
-echo "e2e: $size MiB on /dev/shm, $rounds rounds, VELTRANE_KERNEL=${VELTRANE_KERNEL:-auto}, $(nproc) CPUs"
+# The kernel the program picks: the one asked for if the CPU has it, else the best it has.
+flags=$(grep -m1 '^flags' /proc/cpuinfo)
+best=scalar
+grep -qw avx2 <<<"$flags" && best=avx2
+grep -qw avx512f <<<"$flags" && best=avx512
+kernel=$best
+case "${VELTRANE_KERNEL:-}" in
+  scalar) kernel=scalar ;;
+  avx2) grep -qw avx2 <<<"$flags" && kernel=avx2 ;;
+  avx512) grep -qw avx512f <<<"$flags" && kernel=avx512 ;;
+esac
+model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
+echo "e2e: $size MiB on /dev/shm, $rounds rounds, $(nproc) CPUs, ${model:-unknown CPU}, kernel $kernel"
 printf '%-8s %9s %9s %9s %9s %9s %14s\n' command wall_s min_s x_cp cpu_s x_cp peak_rss_KiB
 for name in cp encrypt decrypt; do
   w=$(echo "${times[$name]}" | median)
   lo=$(echo "${times[$name]}" | tr ' ' '\n' | sed '/^$/d' | sort -g | head -1)
   c=$(echo "${cpu[$name]}" | median)
-  printf '%-8s %9.3f %9.3f %9.2f %9.2f %9.2f %14s\n' "$name" "$w" "$lo" "$(ratio "$w" "$cp_wall")" "$c" \
+  x=1
+  [ "$name" != cp ] && x=$(echo "${ratios[$name]}" | median)
+  printf '%-8s %9.3f %9.3f %9.2f %9.2f %9.2f %14s\n' "$name" "$w" "$lo" "$x" "$c" \
     "$(ratio "$c" "$cp_cpu")" "${rss[$name]}"
 done
 rm -f "$dir/plain" "$dir/ref.vlq"
