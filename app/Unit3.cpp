@@ -6,15 +6,14 @@
 #include "app/Window.h"
 
 #include <QEvent>
-#include <QHideEvent>
-#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
-TForm3::TForm3(TForm2& Form2, int Interval, QWidget* Parent) : QWidget(Parent, Qt::Window), FForm2(Form2)
+TForm3::TForm3(TForm2& Form2, int Interval, QWidget* Parent)
+    : QDialog(Parent, Qt::Window | Qt::FramelessWindowHint), FForm2(Form2)
 {
     setObjectName("TForm3");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(207, 159);
     setAttribute(Qt::WA_QuitOnClose, false);
     // The margin around the picture in the picture's darkest blue, so it reads as one card.
@@ -39,34 +38,30 @@ TForm3::TForm3(TForm2& Form2, int Interval, QWidget* Parent) : QWidget(Parent, Q
 
 void TForm3::ShowModal()
 {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
     // The modal showing makes it the program's active form. A window manager may report that
-    // late, or never when there is none, and the settings must be loaded all the same.
-    Activated();
-    if (!isVisible())
-        return;  // the timer closed it while an error box was up
-    QEventLoop Loop;
-    FModalLoop = &Loop;
-    Loop.exec(QEventLoop::DialogExec);
-    FModalLoop = nullptr;
+    // late, or never when there is none, and the settings must be loaded all the same. Done as
+    // the first thing in the dialog's own loop, not before it: an error box from the load may
+    // outlast the timer, and the close must then end a loop that already runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            raise();
+            activateWindow();
+            Activated();
+        },
+        Qt::QueuedConnection);
+    exec();
 }
 
 bool TForm3::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowActivate)
         Activated();
-    return QWidget::event(Event);
+    return QDialog::event(Event);
 }
 
-void TForm3::hideEvent(QHideEvent* Event)
-{
-    QWidget::hideEvent(Event);
-    if (FModalLoop && !Event->spontaneous())  // closed, not just unmapped by the desktop
-        FModalLoop->quit();
-}
+// Only the timer ends the splash: Esc does not close it as it closes other dialogs.
+void TForm3::keyPressEvent(QKeyEvent* Event) { QWidget::keyPressEvent(Event); }
 
 void TForm3::Activated()
 {

@@ -2,14 +2,13 @@
 // active it loads the stored settings into the options dialog.
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
-class QEventLoop;
 class QLabel;
 class QTimer;
 class TForm2;
 
-class TForm3 : public QWidget {
+class TForm3 : public QDialog {
     Q_OBJECT
 
 public:
@@ -32,12 +31,11 @@ public:
 
 protected:
     bool event(QEvent* Event) override;
-    void hideEvent(QHideEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void Activated();
 
     TForm2& FForm2;
     bool FActivated = false;
-    QEventLoop* FModalLoop = nullptr;
 };

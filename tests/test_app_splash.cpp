@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -172,5 +173,65 @@ TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
     Splash.ShowModal();
     EXPECT_LT(Clock.elapsed(), 4000) << "closed by the test, not by its timer";
     EXPECT_EQ(Items, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(Splash.isVisible());
+}
+
+// A person may take longer over the error box than the splash stays: the timer closes the splash
+// under the box, and start-up goes on once the box is answered.
+TEST_F(SplashScreen, AnErrorBoxThatOutlastsTheTimerStillEndsTheSplash)
+{
+    WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=dword:00000002\n");
+    SetModalHandler({});  // the real error box
+    QString BoxText;
+    bool SplashGoneUnderTheBox = false;
+    QTimer Person;
+    QObject::connect(&Person, &QTimer::timeout, [&] {
+        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!Box || ShownSplash())
+            return;
+        SplashGoneUnderTheBox = true;
+        BoxText = Box->text();
+        Box->button(QMessageBox::Ok)->click();
+    });
+    Person.start(5);
+    // Ends a start-up that hangs, so that the test fails instead.
+    QTimer Stuck;
+    Stuck.setSingleShot(true);
+    QObject::connect(&Stuck, &QTimer::timeout, [] {
+        ADD_FAILURE() << "start-up did not go on";
+        if (QWidget* Modal = QApplication::activeModalWidget())
+            Modal->close();
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* Splash = qobject_cast<QDialog*>(W); Splash && W->objectName() == "TForm3") {
+                Splash->show();
+                Splash->reject();
+            }
+    });
+    Stuck.start(5000);
+
+    ShowSplashThenMainWindow(*Forms, 200);
+    EXPECT_TRUE(SplashGoneUnderTheBox);
+    EXPECT_EQ(BoxText, "Invalid data type for 'Encryption'");
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(SplashExists());
+}
+
+TEST_F(SplashScreen, EscapeAndReturnDoNotEndIt)
+{
+    TForm3 Splash(*Form2, 5000);  // closed by the test; the timer only ends a test gone wrong
+    std::optional<bool> StillShown;
+    QTimer Step;
+    QObject::connect(&Step, &QTimer::timeout, [&] {
+        if (!Splash.isVisible())
+            return;
+        Step.stop();
+        QTest::keyClick(&Splash, Qt::Key_Escape);
+        QTest::keyClick(&Splash, Qt::Key_Return);
+        StillShown = Splash.isVisible();
+        Splash.close();
+    });
+    Step.start(5);
+    Splash.ShowModal();
+    EXPECT_EQ(StillShown, std::optional<bool>(true));
     EXPECT_FALSE(Splash.isVisible());
 }
