@@ -3,14 +3,32 @@
 #include "app/Window.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressBar>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
 
 void ProcessPaintingOnly() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// Ends a loop once the watched window's first expose has been handled (painted).
+class TExposeWatch : public QObject {
+public:
+    explicit TExposeWatch(QEventLoop& Loop) : FLoop(Loop) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Expose && static_cast<QWindow*>(Watched)->isExposed())
+            // Queued, so the window paints this expose before the loop ends.
+            QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QEventLoop& FLoop;
+};
 
 }  // namespace
 
@@ -38,12 +56,18 @@ void TForm6::Start()
     ProgressBar1->setValue(0);  // not the last job's end
     show();
     raise();
-    QElapsedTimer Waited;
-    Waited.start();
-    while (!(windowHandle() && windowHandle()->isExposed()) && Waited.elapsed() < 500) {
+    QWindow* Window = windowHandle();
+    if (Window == nullptr || Window->isExposed()) {
         ProcessPaintingOnly();
-        QThread::msleep(2);
+        return;
     }
+    // Waits for the window manager to map it, but not for ever: a job must not hang on it.
+    QEventLoop Loop;
+    TExposeWatch Watch(Loop);
+    Window->installEventFilter(&Watch);
+    QTimer::singleShot(500, &Loop, &QEventLoop::quit);
+    Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Window->removeEventFilter(&Watch);
 }
 
 void TForm6::SetPosition(int Percent)
