@@ -1,9 +1,5 @@
 #include "app/Forms.h"
 
-#include "app/Dialogs.h"
-
-#include <QTimer>
-
 TForms::TForms()
     : Form1(std::make_unique<TForm1>()),
       Form2(std::make_unique<TForm2>(Form1.get())),
@@ -23,8 +19,6 @@ void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QString& 
         Splash.ShowModal();
     }
     Forms.Form1->show();
-    if (!File.isEmpty()) {
-        TForm1* Form1 = Forms.Form1.get();
-        QTimer::singleShot(0, Form1, [Form1, File] { Guarded([Form1, &File] { Form1->SelectFile(File); }); });
-    }
+    if (!File.isEmpty())
+        Forms.Form1->SelectFile(File);
 }

@@ -226,6 +226,12 @@ void TForm1::FormCreate()
 
 void TForm1::SelectFile(const QString& Path)
 {
+    // Once the event loop is back: the save dialog must hold up neither a drop nor start-up.
+    QTimer::singleShot(0, this, [this, Path] { Guarded([this, &Path] { SelectFileNow(Path); }); });
+}
+
+void TForm1::SelectFileNow(const QString& Path)
+{
     if (Path.endsWith(".vlq", Qt::CaseInsensitive))  // as the file type's glob matches
         SelectDecryption(Path);
     else
@@ -298,8 +304,7 @@ void TForm1::dropEvent(QDropEvent* Event)
     if (Path.isEmpty())
         return;
     Event->acceptProposedAction();
-    // The save dialog comes once the drop is over, so the desktop's drag is not held up by it.
-    QTimer::singleShot(0, this, [this, Path] { Guarded([this, &Path] { SelectFile(Path); }); });
+    SelectFile(Path);
 }
 
 void TForm1::SpeedButton1Click() { Open1Click(); }

@@ -30,7 +30,7 @@ public:
 
     // A file given on the command line or dropped on the window, selected as the first dialog of
     // a direction would select it: a ".vlq" file to decrypt, any other to encrypt. The save
-    // dialog of that direction then asks for the target.
+    // dialog of that direction then asks for the target, once the event loop is back.
     void SelectFile(const QString& Path);
 
 public slots:
@@ -67,6 +67,7 @@ private slots:
 
 private:
     void FormCreate();
+    void SelectFileNow(const QString& Path);
     void SelectEncryption(const QString& Source);
     void SelectDecryption(const QString& Source);
     // The Encrypt and Decrypt buttons say what they would do, or what is still missing.

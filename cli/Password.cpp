@@ -89,14 +89,7 @@ TTerminal::~TTerminal()
 
 void TTerminal::Say(const std::string& Text)
 {
-    for (size_t Done = 0; Done < Text.size();) {
-        const ssize_t N = ::write(FFd, Text.data() + Done, Text.size() - Done);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
-            return;
-        Done += static_cast<size_t>(N);
-    }
+    THandleStream(FFd).Write(Text.data(), static_cast<int32_t>(Text.size()));  // a prompt: best effort
 }
 
 namespace {

@@ -57,7 +57,7 @@ void CopyToEnd(TStream& Target, TStream& Source, TCopyProgress Progress)
 // A measured source must not have grown while it was copied: its end would be missing.
 void CheckUnchanged(TJobSource& Source)
 {
-    if (Source.Measured() && Source.Stream().Size() != Source.Size())
+    if (Source.Stream().Size() != Source.Size())
         throw EReadError(Format("File %s changed size while it was read", Source.Name()));
 }
 

@@ -35,13 +35,6 @@ TTargetFile::TTargetFile(std::unique_ptr<TStream> Stream)
 {
 }
 
-TTargetFile::~TTargetFile()
-{
-    FBuffered.reset();  // what is gathered goes nowhere without a Commit
-    FStream.reset();
-    FAtomic.reset();
-}
-
 void TTargetFile::Commit()
 {
     FBuffered->Flush();

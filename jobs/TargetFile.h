@@ -19,8 +19,8 @@ public:
     explicit TTargetFile(const std::string& Path, mode_t NewMode = 0666, bool Replace = true);
     // A stream opened by the caller (standard output), written as it is.
     explicit TTargetFile(std::unique_ptr<TStream> Stream);
-    // Without a Commit: nothing new is left behind.
-    ~TTargetFile();
+    // Without a Commit: nothing new is left behind (what is gathered goes nowhere).
+    ~TTargetFile() = default;
     TTargetFile(const TTargetFile&) = delete;
     TTargetFile& operator=(const TTargetFile&) = delete;
 
@@ -31,6 +31,7 @@ public:
     void Commit();
 
 private:
+    // Destroyed from the last: the buffer's writer ends before the file beneath is closed.
     std::unique_ptr<TAtomicFile> FAtomic;  // a regular file's new version
     std::unique_ptr<TStream> FStream;
     std::unique_ptr<TBufferedWriteStream> FBuffered;  // over FStream

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -102,6 +103,21 @@ std::string RandomSuffix()
     return S;
 }
 
+// Tries new names for a file beside Name (hidden, random) until Make takes one. The name taken;
+// empty, with errno set, when Make fails otherwise than because the name exists, or too often.
+std::string FreshName(const std::string& Name, const std::function<bool(const std::string&)>& Make)
+{
+    for (int Try = 0; Try < 100; ++Try) {
+        const std::string Temp = "." + Name.substr(0, 200) + "." + RandomSuffix();
+        if (Make(Temp))
+            return Temp;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 // The file a path leads to when symlinks at its end are followed, as a plain create would;
 // the folders on the way are left to the kernel.
 std::string FollowLinks(std::string Path)
@@ -130,6 +146,19 @@ std::atomic<bool> NamelessAllowed{true};
 }  // namespace
 
 void SetNamelessFilesAllowed(bool Allowed) { NamelessAllowed = Allowed; }
+
+bool RenameNoReplace(int FromDir, const std::string& From, int ToDir, const std::string& To)
+{
+    if (::renameat2(FromDir, From.c_str(), ToDir, To.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // No RENAME_NOREPLACE on this filesystem: a link fails as well when the name exists.
+    if (::linkat(FromDir, From.c_str(), ToDir, To.c_str(), 0) != 0)
+        return false;
+    ::unlinkat(FromDir, From.c_str(), 0);
+    return true;
+}
 
 mode_t CurrentUmask()
 {
@@ -180,20 +209,15 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
         FFd = ::openat(FDirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (FFd < 0) {
         // No O_TMPFILE here: a new name of our own, never one that exists or a symlink.
-        for (int Try = 0; Try < 100 && FFd < 0; ++Try) {
-            const std::string Temp = "." + FName.substr(0, 200) + "." + RandomSuffix();
-            FFd = ::openat(FDirFd, Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (FFd >= 0) {
-                // Claimed only once it is ours: a signal must never remove another's file.
-                FSlot = ClaimSlot(FDirFd, Temp);
-                FTempName = Temp;
-                break;
-            }
-            if (errno != EEXIST)
-                Fail(errno);
-        }
-        if (FFd < 0)
-            Fail(EEXIST);
+        const std::string Temp = FreshName(FName, [this](const std::string& T) {
+            FFd = ::openat(FDirFd, T.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            return FFd >= 0;
+        });
+        if (Temp.empty())
+            Fail(errno);
+        // Claimed only once it is ours: a signal must never remove another's file.
+        FSlot = ClaimSlot(FDirFd, Temp);
+        FTempName = Temp;
     }
 }
 
@@ -220,17 +244,13 @@ void TAtomicFile::Link()
     // The nameless file gets a name of its own beside the target, then the rename puts it in
     // place: a link cannot replace an existing file.
     const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
-    for (int Try = 0; Try < 100; ++Try) {
-        const std::string Temp = "." + FName.substr(0, 200) + "." + RandomSuffix();
-        if (::linkat(AT_FDCWD, Proc.c_str(), FDirFd, Temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            FSlot = ClaimSlot(FDirFd, Temp);
-            FTempName = Temp;
-            return;
-        }
-        if (errno != EEXIST)
-            throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
-    }
-    throw EFCreateError(Format(Msg::FCreateError, FPath), EEXIST);
+    const std::string Temp = FreshName(FName, [&](const std::string& T) {
+        return ::linkat(AT_FDCWD, Proc.c_str(), FDirFd, T.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (Temp.empty())
+        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
+    FSlot = ClaimSlot(FDirFd, Temp);
+    FTempName = Temp;
 }
 
 void TAtomicFile::PutInPlace(bool Replace)
@@ -242,14 +262,8 @@ void TAtomicFile::PutInPlace(bool Replace)
         return;
     }
     // Never over a file that appeared meanwhile.
-    if (::renameat2(FDirFd, FTempName.c_str(), FDirFd, FName.c_str(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!RenameNoReplace(FDirFd, FTempName, FDirFd, FName))
         Fail(errno);
-    // No RENAME_NOREPLACE on this filesystem: a link fails as well when the name exists.
-    if (::linkat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str(), 0) != 0)
-        Fail(errno);
-    ::unlinkat(FDirFd, FTempName.c_str(), 0);
 }
 
 void TAtomicFile::Commit(bool Replace)

@@ -51,5 +51,9 @@ private:
 // the named way, as on a filesystem without O_TMPFILE.
 void SetNamelessFilesAllowed(bool Allowed);
 
+// Renames From to To, each relative to its folder's descriptor (AT_FDCWD: the working folder),
+// unless To exists, also where the filesystem lacks RENAME_NOREPLACE; false with errno set.
+bool RenameNoReplace(int FromDir, const std::string& From, int ToDir, const std::string& To);
+
 // The process's umask, read without changing it; 077 when it cannot be read.
 mode_t CurrentUmask();

@@ -327,8 +327,10 @@ bool TBufferedWriteStream::Failed()
 // one. False when the stream has failed.
 bool TBufferedWriteStream::HandOff()
 {
-    if (FGathered == 0 || Failed())
-        return !Failed();
+    if (Failed())
+        return false;
+    if (FGathered == 0)
+        return true;
     const int32_t Gathered = std::exchange(FGathered, 0);
     if (!FWriter) {
         FFailed = true;  // until the stream beneath has taken it all, also when it raises

@@ -1,4 +1,5 @@
-// Byte streams of the class library: the TStream contract, file and handle streams, a memory stream.
+// Byte streams of the class library: the TStream contract, file and handle streams, a buffered
+// writer.
 #pragma once
 
 #include <cstdint>

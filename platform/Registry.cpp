@@ -1,10 +1,10 @@
 #include "platform/Registry.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Classes.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -102,31 +102,6 @@ std::string ReadStoreText(const std::string& Path)
     }
 }
 
-void WriteAll(int Fd, const std::string& Text)
-{
-    for (size_t Done = 0; Done < Text.size();) {
-        const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
-            throw EWriteError(Msg::WriteError);
-        Done += static_cast<size_t>(N);
-    }
-}
-
-bool RenameNoReplace(const std::string& From, const std::string& To)
-{
-    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A filesystem without it: a new link never replaces a name either.
-    if (::link(From.c_str(), To.c_str()) != 0)
-        return false;
-    ::unlink(From.c_str());
-    return true;
-}
-
 // Moves the file to a name of its own beside it, never over an earlier copy.
 std::string MoveAside(const std::string& Path)
 {
@@ -135,7 +110,7 @@ std::string MoveAside(const std::string& Path)
     const std::string Base = Path + ".unreadable-" + std::to_string(Stamp);
     for (int N = 1; N <= 1000; ++N) {
         const std::string Aside = N == 1 ? Base : Base + "-" + std::to_string(N);
-        if (RenameNoReplace(Path, Aside))
+        if (RenameNoReplace(AT_FDCWD, Path, AT_FDCWD, Aside))
             return Aside;
         if (errno != EEXIST)
             break;
@@ -254,14 +229,17 @@ bool TRegistryStore::Modify(const std::function<bool(TRegKeys&)>& Change)
 void TRegistryStore::Save()
 {
     TAtomicFile File(FPath, 0600);
-    WriteAll(File.Handle(), SerializeRegFile(FKeys));
+    const std::string Text = SerializeRegFile(FKeys);
+    if (Text.size() > static_cast<size_t>(INT32_MAX))
+        throw EWriteError(Msg::WriteError, EFBIG);
+    THandleStream(File.Handle()).WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
     std::string Aside;
     if (!FParseError.empty())
         Aside = MoveAside(File.FinalPath());
     try {
         File.Commit();
     } catch (const Exception&) {
-        if (!Aside.empty() && !RenameNoReplace(Aside, File.FinalPath()))
+        if (!Aside.empty() && !RenameNoReplace(AT_FDCWD, Aside, AT_FDCWD, File.FinalPath()))
             FAsideNotice = FParseError + "; it was kept as " + Aside;
         throw;
     }

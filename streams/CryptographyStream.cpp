@@ -90,8 +90,9 @@ int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
     constexpr size_t RunBytes = 64 * 1024;  // a whole copy chunk at a time
     const size_t RunBlocks = std::max(RunBytes / Size, size_t{1});
     int32_t Taken = 0;
-    auto Pend = [&](const uint8_t* Block, size_t Index, bool Encrypted, int32_t Written) {
-        std::memcpy(FBlock.data(), Block, Size);
+    // Block Index of the run at Run is left pending.
+    auto Pend = [&](const uint8_t* Run, size_t Index, bool Encrypted, int32_t Written) {
+        std::memcpy(FBlock.data(), Run + Index * Size, Size);
         FBlockCount = BlockSize();
         FBlockEncrypted = Encrypted;
         FBlockWritten = Written;
@@ -103,7 +104,7 @@ int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
             const size_t Done = Cryptography().EncryptBlocksInto(At + Taken, Area, N);
             if (Done < N) {
                 // Retried from the bytes the rejecting routine left, which are not written.
-                const int32_t Result = Pend(Area + Done * Size, Done, false, 0);
+                const int32_t Result = Pend(Area, Done, false, 0);
                 Stream().WriteAreaDone(static_cast<int32_t>(Done * Size));
                 return Result;
             }
@@ -120,10 +121,9 @@ int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
             const auto Bytes = static_cast<int32_t>(Done * Size);
             const int32_t W = Bytes > 0 ? std::max(Stream().Write(FScratch.data(), Bytes), 0) : 0;
             if (W < Bytes)
-                return Pend(FScratch.data() + static_cast<size_t>(W) / Size * Size, static_cast<size_t>(W) / Size, true,
-                            W % BlockSize());
+                return Pend(FScratch.data(), static_cast<size_t>(W) / Size, true, W % BlockSize());
             if (Done < N)
-                return Pend(FScratch.data() + Done * Size, Done, false, 0);
+                return Pend(FScratch.data(), Done, false, 0);
         }
         Taken += static_cast<int32_t>(N * Size);
         Blocks -= static_cast<int32_t>(N);
