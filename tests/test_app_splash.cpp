@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 QWidget* ShownSplash()
@@ -67,6 +69,20 @@ protected:
             ShowSplashThenMainWindow(*Forms);
         Seen.Elapsed = Clock.elapsed();
         return Seen;
+    }
+
+    // Shows Splash by its own modal loop and runs Step once, as soon as it is on screen.
+    static void ShowModalThen(TForm3& Splash, const std::function<void()>& Step)
+    {
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, [&] {
+            if (!Splash.isVisible())
+                return;
+            Poll.stop();
+            Step();
+        });
+        Poll.start(5);
+        Splash.ShowModal();
     }
 
     std::string OptionsShown() const
@@ -149,11 +165,9 @@ TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
     WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"1\"\n");
     TForm3 Splash(*Form2, 5000);  // closed by the test; the timer only ends a test gone wrong
     std::vector<int> Items;
-    QTimer Step;
-    QObject::connect(&Step, &QTimer::timeout, [&] {
-        if (!Splash.isVisible())
-            return;
-        Step.stop();
+    QElapsedTimer Clock;
+    Clock.start();
+    ShowModalThen(Splash, [&] {
         Items.push_back(Form2->ComboBox1->currentIndex());
         Form2->ComboBox1->setCurrentIndex(3);
         WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"2\"\n");
@@ -167,10 +181,6 @@ TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
         Items.push_back(Form2->ComboBox1->currentIndex());
         Splash.close();
     });
-    Step.start(5);
-    QElapsedTimer Clock;
-    Clock.start();
-    Splash.ShowModal();
     EXPECT_LT(Clock.elapsed(), 4000) << "closed by the test, not by its timer";
     EXPECT_EQ(Items, (std::vector<int>{1, 3}));
     EXPECT_FALSE(Splash.isVisible());
@@ -220,18 +230,12 @@ TEST_F(SplashScreen, EscapeAndReturnDoNotEndIt)
 {
     TForm3 Splash(*Form2, 5000);  // closed by the test; the timer only ends a test gone wrong
     std::optional<bool> StillShown;
-    QTimer Step;
-    QObject::connect(&Step, &QTimer::timeout, [&] {
-        if (!Splash.isVisible())
-            return;
-        Step.stop();
+    ShowModalThen(Splash, [&] {
         QTest::keyClick(&Splash, Qt::Key_Escape);
         QTest::keyClick(&Splash, Qt::Key_Return);
         StillShown = Splash.isVisible();
         Splash.close();
     });
-    Step.start(5);
-    Splash.ShowModal();
     EXPECT_EQ(StillShown, std::optional<bool>(true));
     EXPECT_FALSE(Splash.isVisible());
 }

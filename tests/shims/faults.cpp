@@ -85,6 +85,16 @@ ssize_t UpTo(long long Limit, std::atomic<long long>& Done, int Error, size_t Co
     return N;
 }
 
+// fsync and fdatasync fail alike.
+int Sync(int (*Real)(int), int Fd)
+{
+    if (Rules().Fsync) {
+        errno = EIO;
+        return -1;
+    }
+    return Real(Fd);
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,21 +124,13 @@ ssize_t write(int Fd, const void* Buffer, size_t Count)
 int fsync(int Fd)
 {
     static const auto Real = Next<int (*)(int)>("fsync");
-    if (Rules().Fsync) {
-        errno = EIO;
-        return -1;
-    }
-    return Real(Fd);
+    return Sync(Real, Fd);
 }
 
 int fdatasync(int Fd)
 {
     static const auto Real = Next<int (*)(int)>("fdatasync");
-    if (Rules().Fsync) {
-        errno = EIO;
-        return -1;
-    }
-    return Real(Fd);
+    return Sync(Real, Fd);
 }
 
 int rename(const char* From, const char* To)
