@@ -4,34 +4,59 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Temporary names that exist while a file is written or committed, so that SIGINT, SIGTERM,
-// SIGHUP and exit() can remove them. Fixed storage: the handler may touch nothing else.
+// Names that exist while a file is written or committed, so that SIGINT, SIGTERM, SIGHUP and
+// exit() can remove them. Fixed storage: the handler may touch nothing else. Each slot knows
+// the file by device and inode, so a name that has come to mean another file is left alone.
 struct TCleanupSlot {
     std::atomic<int> DirFd{-1};  // -1: free
     char Name[256] = {};
+    dev_t Device = 0;
+    ino_t Inode = 0;
 };
 std::array<TCleanupSlot, 16> Slots;
 std::mutex SlotMutex;  // between threads that claim slots; the handler only reads
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
+// Whether Name in the folder Dir is the file Expected; safe in a signal handler.
+bool NamesFile(int Dir, const char* Name, const struct stat& Expected)
+{
+    struct stat Named {};
+    return ::fstatat(Dir, Name, &Named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(Named, Expected);
+}
 
 void RemoveTemporaries()
 {
     for (auto& S : Slots) {
         const int Dir = S.DirFd.load(std::memory_order_acquire);
-        if (Dir >= 0)
+        if (Dir < 0)
+            continue;
+        struct stat Ours {};
+        Ours.st_dev = S.Device;
+        Ours.st_ino = S.Inode;
+        if (NamesFile(Dir, S.Name, Ours))
             ::unlinkat(Dir, S.Name, 0);
     }
 }
@@ -64,7 +89,8 @@ void InstallCleanup()
     });
 }
 
-int ClaimSlot(int DirFd, const std::string& Name)
+// Claims a slot for the file Name in DirFd, which must be the file St describes.
+int ClaimSlot(int DirFd, const std::string& Name, const struct stat& St)
 {
     if (Name.size() >= sizeof TCleanupSlot::Name)
         return -1;
@@ -73,6 +99,8 @@ int ClaimSlot(int DirFd, const std::string& Name)
         if (Slots[I].DirFd.load(std::memory_order_relaxed) >= 0)
             continue;
         std::memcpy(Slots[I].Name, Name.c_str(), Name.size() + 1);
+        Slots[I].Device = St.st_dev;
+        Slots[I].Inode = St.st_ino;
         Slots[I].DirFd.store(DirFd, std::memory_order_release);
         return static_cast<int>(I);
     }
@@ -103,12 +131,166 @@ std::string RandomSuffix()
     return S;
 }
 
-// Tries new names for a file beside Name (hidden, random) until Make takes one. The name taken;
-// empty, with errno set, when Make fails otherwise than because the name exists, or too often.
+// ---------------------------------------------------------------------------------------------
+// Temporary names. On filesystems without O_TMPFILE a file under way has a name, and a crash
+// (SIGKILL, the OOM killer, a power loss) leaves it behind. So the name says what it is and whose
+// it is: ".NAME.veltrane-partial-20261215T174300Z-pid4242-HOST-RANDOM8". A later job writing into
+// the same folder removes such files of ours whose process is gone.
+
+constexpr std::string_view TempMark = ".veltrane-partial-";
+constexpr size_t StampLength = 16;  // 20261215T174300Z
+constexpr size_t RandomLength = 8;
+
+const std::string& HostName()
+{
+    static const std::string Host = [] {
+        char Raw[256] = {};
+        std::string H;
+        if (::gethostname(Raw, sizeof Raw - 1) == 0)
+            for (const char* C = Raw; *C && H.size() < 32; ++C)
+                H.push_back(std::isalnum(static_cast<unsigned char>(*C)) || *C == '.' || *C == '-' ? *C : '_');
+        return H.empty() ? std::string("host") : H;
+    }();
+    return Host;
+}
+
+std::string Stamp(time_t When)
+{
+    struct tm Utc {};
+    char Text[32] = {};
+    ::gmtime_r(&When, &Utc);
+    std::strftime(Text, sizeof Text, "%Y%m%dT%H%M%SZ", &Utc);
+    return Text;
+}
+
+std::string TempNameFor(const std::string& Name)
+{
+    const std::string Suffix = std::string(TempMark) + Stamp(::time(nullptr)) + "-pid" + std::to_string(::getpid()) +
+                               "-" + HostName() + "-" + RandomSuffix();
+    // Names are at most 255 bytes; the target's part is cut (on a character's boundary) to fit.
+    size_t Keep = std::min(Name.size(), 255 - 1 - Suffix.size());
+    while (Keep > 0 && Keep < Name.size() && (static_cast<unsigned char>(Name[Keep]) & 0xC0) == 0x80)
+        --Keep;
+    return "." + Name.substr(0, Keep) + Suffix;
+}
+
+struct TTempName {
+    std::string Host;
+    pid_t Pid = 0;
+    time_t Made = 0;
+};
+
+bool ParseTempName(const std::string& Name, TTempName& Out)
+{
+    const size_t Mark = Name.rfind(TempMark);
+    if (Name.empty() || Name[0] != '.' || Mark == std::string::npos)
+        return false;
+    const std::string Rest = Name.substr(Mark + TempMark.size());
+    // STAMP-pidPID-HOST-RANDOM
+    if (Rest.size() < StampLength + 5 + 2 + RandomLength || Rest.compare(StampLength, 4, "-pid") != 0)
+        return false;
+    struct tm Utc {};
+    const char* End = ::strptime(Rest.substr(0, StampLength).c_str(), "%Y%m%dT%H%M%SZ", &Utc);
+    if (!End || *End)
+        return false;
+    const size_t PidEnd = Rest.find('-', StampLength + 4);
+    const size_t HostEnd = Rest.size() - RandomLength - 1;
+    if (PidEnd == std::string::npos || PidEnd >= HostEnd || Rest[HostEnd] != '-')
+        return false;
+    const std::string Pid = Rest.substr(StampLength + 4, PidEnd - StampLength - 4);
+    if (Pid.empty() || Pid.size() > 9 || Pid.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    Out.Pid = static_cast<pid_t>(std::stol(Pid));
+    Out.Host = Rest.substr(PidEnd + 1, HostEnd - PidEnd - 1);
+    Out.Made = ::timegm(&Utc);
+    return Out.Pid > 0 && !Out.Host.empty();
+}
+
+// When the process Pid started (seconds since the epoch); 0 when that cannot be told.
+time_t ProcessStart(pid_t Pid)
+{
+    static const long Boot = [] {
+        long B = 0;
+        if (FILE* Stat = std::fopen("/proc/stat", "re")) {
+            char Line[256];
+            while (std::fgets(Line, sizeof Line, Stat) && std::sscanf(Line, "btime %ld", &B) != 1) {
+            }
+            std::fclose(Stat);
+        }
+        return B;
+    }();
+    char Path[64];
+    std::snprintf(Path, sizeof Path, "/proc/%d/stat", static_cast<int>(Pid));
+    FILE* Stat = std::fopen(Path, "re");
+    if (!Stat || Boot == 0) {
+        if (Stat)
+            std::fclose(Stat);
+        return 0;
+    }
+    char Line[1024] = {};
+    const bool Read = std::fgets(Line, sizeof Line, Stat) != nullptr;
+    std::fclose(Stat);
+    const char* After = Read ? std::strrchr(Line, ')') : nullptr;  // the command may hold blanks
+    unsigned long long Ticks = 0;
+    if (!After || std::sscanf(After + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &Ticks) != 1)
+        return 0;
+    return static_cast<time_t>(Boot + static_cast<long>(Ticks / static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK))));
+}
+
+// A temporary of this program, user and machine whose process is gone (or whose process number
+// now belongs to a process that started after the file was made).
+bool IsStale(int DirFd, const std::string& Name)
+{
+    TTempName T;
+    if (!ParseTempName(Name, T) || T.Host != HostName() || T.Pid == ::getpid())
+        return false;
+    struct stat St {};
+    if (::fstatat(DirFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode) || St.st_uid != ::geteuid())
+        return false;
+    if (::kill(T.Pid, 0) != 0 && errno == ESRCH)
+        return true;
+    const time_t Started = ProcessStart(T.Pid);
+    return Started != 0 && Started > T.Made + 2;
+}
+
+// Removes our stale temporaries from the folder, once per folder and process.
+void SweepStaleTemporaries(int DirFd)
+{
+    static std::mutex Mutex;
+    static std::set<std::pair<dev_t, ino_t>> Swept;
+    struct stat Folder {};
+    if (::fstat(DirFd, &Folder) != 0)
+        return;
+    {
+        std::lock_guard Lock(Mutex);
+        if (!Swept.insert({Folder.st_dev, Folder.st_ino}).second)
+            return;
+    }
+    const int ListFd = ::openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ListFd < 0)
+        return;
+    DIR* List = ::fdopendir(ListFd);
+    if (!List) {
+        ::close(ListFd);
+        return;
+    }
+    std::vector<std::string> Stale;
+    while (const dirent* Entry = ::readdir(List)) {
+        const std::string Name = Entry->d_name;
+        if (Name.find(TempMark) != std::string::npos && IsStale(DirFd, Name))
+            Stale.push_back(Name);
+    }
+    ::closedir(List);
+    for (const auto& Name : Stale)
+        ::unlinkat(DirFd, Name.c_str(), 0);
+}
+
+// Tries new temporary names beside Name until Make takes one. The name taken; empty, with errno
+// set, when Make fails otherwise than because the name exists, or too often.
 std::string FreshName(const std::string& Name, const std::function<bool(const std::string&)>& Make)
 {
     for (int Try = 0; Try < 100; ++Try) {
-        const std::string Temp = "." + Name.substr(0, 200) + "." + RandomSuffix();
+        const std::string Temp = TempNameFor(Name);
         if (Make(Temp))
             return Temp;
         if (errno != EEXIST)
@@ -118,34 +300,57 @@ std::string FreshName(const std::string& Name, const std::function<bool(const st
     return {};
 }
 
-// The file a path leads to when symlinks at its end are followed, as a plain create would;
-// the folders on the way are left to the kernel.
-std::string FollowLinks(std::string Path)
+// The path the kernel gives for what Fd is open on; empty, with errno set, when there is none.
+std::string PathOf(int Fd)
 {
-    for (int Hops = 0; Hops < 40; ++Hops) {
-        struct stat St {};
-        if (::lstat(Path.c_str(), &St) != 0 || !S_ISLNK(St.st_mode))
-            return Path;
-        std::string Link(4096, '\0');
-        const ssize_t N = ::readlink(Path.c_str(), Link.data(), Link.size());
-        if (N <= 0 || static_cast<size_t>(N) >= Link.size())
-            return Path;
-        Link.resize(static_cast<size_t>(N));
-        if (Link[0] == '/') {
-            Path = Link;
-        } else {
-            const auto Slash = Path.rfind('/');
-            Path = (Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1)) + Link;
-        }
+    std::string Path(4096, '\0');
+    const ssize_t N = ::readlink(("/proc/self/fd/" + std::to_string(Fd)).c_str(), Path.data(), Path.size());
+    if (N <= 0 || static_cast<size_t>(N) >= Path.size()) {
+        if (N > 0)
+            errno = ENAMETOOLONG;
+        return {};
     }
+    Path.resize(static_cast<size_t>(N));
     return Path;
 }
+
+// Errors of filesystems that keep no permission bits or owners (FAT through FUSE, some network
+// filesystems): the file is still good, it just cannot have them.
+bool CannotKeepModes(int Error)
+{
+    return Error == ENOSYS || Error == EPERM || Error == ENOTSUP || Error == EOPNOTSUPP;
+}
+
+// Errors of filesystems that cannot sync a folder: nothing more can be done there.
+bool CannotSyncFolders(int Error) { return Error == EINVAL || Error == ENOTSUP || Error == EOPNOTSUPP || Error == ENOSYS; }
+
+class TFd {
+public:
+    explicit TFd(int Fd = -1) : FFd(Fd) {}
+    ~TFd()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
 
 std::atomic<bool> NamelessAllowed{true};
 
 }  // namespace
 
 void SetNamelessFilesAllowed(bool Allowed) { NamelessAllowed = Allowed; }
+
+bool IsTemporaryName(const std::string& Name)
+{
+    TTempName Parsed;
+    return ParseTempName(Name, Parsed);
+}
 
 bool RenameNoReplace(int FromDir, const std::string& From, int ToDir, const std::string& To)
 {
@@ -154,10 +359,28 @@ bool RenameNoReplace(int FromDir, const std::string& From, int ToDir, const std:
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // No RENAME_NOREPLACE on this filesystem: a link fails as well when the name exists.
-    if (::linkat(FromDir, From.c_str(), ToDir, To.c_str(), 0) != 0)
+    if (::linkat(FromDir, From.c_str(), ToDir, To.c_str(), 0) == 0) {
+        ::unlinkat(FromDir, From.c_str(), 0);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
         return false;
-    ::unlinkat(FromDir, From.c_str(), 0);
-    return true;
+    // No hard links either (exFAT, FAT and some network filesystems): take the name with an
+    // empty file of our own, then rename over that reservation.
+    const int Reserved = ::openat(ToDir, To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Reserved < 0)
+        return false;
+    struct stat Ours {};
+    const bool Known = ::fstat(Reserved, &Ours) == 0;
+    ::close(Reserved);
+    int Slot = Known ? ClaimSlot(ToDir, To, Ours) : -1;
+    const bool Moved = ::renameat(FromDir, From.c_str(), ToDir, To.c_str()) == 0;
+    const int Error = errno;
+    if (!Moved && Known && NamesFile(ToDir, To.c_str(), Ours))
+        ::unlinkat(ToDir, To.c_str(), 0);
+    ReleaseSlot(Slot);
+    errno = Error;
+    return Moved;
 }
 
 mode_t CurrentUmask()
@@ -178,17 +401,64 @@ mode_t CurrentUmask()
 
 TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path), FNewMode(NewMode & 07777)
 {
-    auto Fail = [&](int Error) {
+    try {
+        Resolve(Path);
+    } catch (...) {
+        if (FReserved && FDirFd >= 0) {
+            struct stat Ours {};
+            Ours.st_dev = FReservedDev;
+            Ours.st_ino = FReservedIno;
+            if (NamesFile(FDirFd, FName.c_str(), Ours))
+                ::unlinkat(FDirFd, FName.c_str(), 0);
+        }
+        ReleaseSlot(FReservedSlot);
         if (FFd >= 0)
             ::close(FFd);
         if (FDirFd >= 0)
             ::close(FDirFd);
-        FFd = FDirFd = -1;
-        throw EFCreateError(Format(Msg::FCreateError, Path), Error);
-    };
+        throw;
+    }
+}
+
+void TAtomicFile::Resolve(const std::string& Path)
+{
+    auto Fail = [&](int Error) { throw EFCreateError(Format(Msg::FCreateError, Path), Error); };
     if (Path.empty() || Path.back() == '/')
         Fail(EISDIR);
-    FFinalPath = FollowLinks(Path);
+
+    // A symlink is followed by the kernel, never by reading it here: the kernel refuses links
+    // that another user planted in a shared sticky folder (fs.protected_symlinks), as it does
+    // for cp and for a shell's redirection.
+    FFinalPath = Path;
+    bool Followed = false;
+    struct stat Expected {};
+    struct stat Link {};
+    if (::lstat(Path.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+        const TFd Target(::open(Path.c_str(), O_PATH | O_CLOEXEC));
+        if (Target.Get() >= 0) {
+            if (::fstat(Target.Get(), &Expected) != 0)
+                Fail(errno);
+            if (S_ISDIR(Expected.st_mode))
+                Fail(EISDIR);
+            FFinalPath = PathOf(Target.Get());
+        } else if (errno == ENOENT) {
+            // A link to nothing yet: the file it names is made through it, as a plain create
+            // would, and stays our empty reservation until Commit puts the new file there.
+            const TFd Made(::open(Path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
+            if (Made.Get() < 0 || ::fstat(Made.Get(), &Expected) != 0)
+                Fail(errno);
+            FReserved = S_ISREG(Expected.st_mode) && Expected.st_size == 0;
+            FReservedDev = Expected.st_dev;
+            FReservedIno = Expected.st_ino;
+            FFinalPath = PathOf(Made.Get());
+        } else {
+            Fail(errno);
+        }
+        if (FFinalPath.empty())
+            Fail(errno);
+        Followed = true;
+    }
+
     const auto Slash = FFinalPath.rfind('/');
     const std::string Dir = Slash == std::string::npos ? "." : Slash == 0 ? "/" : FFinalPath.substr(0, Slash);
     FName = Slash == std::string::npos ? FFinalPath : FFinalPath.substr(Slash + 1);
@@ -198,6 +468,10 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
     FDirFd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FDirFd < 0)
         Fail(errno);
+    if (Followed && !NamesFile(FDirFd, FName.c_str(), Expected))
+        Fail(ESTALE);  // the folders changed under us: write nowhere rather than somewhere else
+    if (FReserved)
+        FReservedSlot = ClaimSlot(FDirFd, FName, Expected);
     struct stat St {};
     if (::fstatat(FDirFd, FName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
         Fail(EISDIR);
@@ -208,7 +482,9 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
     if (NamelessAllowed && ::access("/proc/self/fd", X_OK) == 0)
         FFd = ::openat(FDirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (FFd < 0) {
-        // No O_TMPFILE here: a new name of our own, never one that exists or a symlink.
+        // No O_TMPFILE here: a new name of our own, never one that exists or a symlink. What
+        // crashed runs of ours left in this folder goes first.
+        SweepStaleTemporaries(FDirFd);
         const std::string Temp = FreshName(FName, [this](const std::string& T) {
             FFd = ::openat(FDirFd, T.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             return FFd >= 0;
@@ -216,7 +492,9 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
         if (Temp.empty())
             Fail(errno);
         // Claimed only once it is ours: a signal must never remove another's file.
-        FSlot = ClaimSlot(FDirFd, Temp);
+        struct stat Ours {};
+        if (::fstat(FFd, &Ours) == 0)
+            FSlot = ClaimSlot(FDirFd, Temp, Ours);
         FTempName = Temp;
     }
 }
@@ -225,7 +503,15 @@ TAtomicFile::~TAtomicFile()
 {
     if (!FCommitted && !FTempName.empty() && NamesOurFile())
         ::unlinkat(FDirFd, FTempName.c_str(), 0);
+    if (!FCommitted && FReserved) {
+        struct stat Ours {};
+        Ours.st_dev = FReservedDev;
+        Ours.st_ino = FReservedIno;
+        if (NamesFile(FDirFd, FName.c_str(), Ours))
+            ::unlinkat(FDirFd, FName.c_str(), 0);
+    }
     ReleaseSlot(FSlot);
+    ReleaseSlot(FReservedSlot);
     if (FFd >= 0)
         ::close(FFd);
     if (FDirFd >= 0)
@@ -234,9 +520,8 @@ TAtomicFile::~TAtomicFile()
 
 bool TAtomicFile::NamesOurFile() const
 {
-    struct stat Ours {}, Named {};
-    return ::fstat(FFd, &Ours) == 0 && ::fstatat(FDirFd, FTempName.c_str(), &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           Ours.st_dev == Named.st_dev && Ours.st_ino == Named.st_ino;
+    struct stat Ours {};
+    return ::fstat(FFd, &Ours) == 0 && NamesFile(FDirFd, FTempName.c_str(), Ours);
 }
 
 void TAtomicFile::Link()
@@ -249,14 +534,73 @@ void TAtomicFile::Link()
     });
     if (Temp.empty())
         throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
-    FSlot = ClaimSlot(FDirFd, Temp);
+    struct stat Ours {};
+    if (::fstat(FFd, &Ours) == 0)
+        FSlot = ClaimSlot(FDirFd, Temp, Ours);
     FTempName = Temp;
+}
+
+// What the replaced file had beyond its bytes, given to the new one as far as the user may: the
+// owner and group, the mode, then the extended attributes, among them the ACLs (after the mode,
+// since an access ACL sets the group bits to its mask).
+void TAtomicFile::CarryOver(int ExistingFd, mode_t Mode)
+{
+    auto Fail = [&](int Error) { throw EFCreateError(Format(Msg::FCreateError, FPath), Error); };
+    struct stat Old {}, New {};
+    if (::fstat(ExistingFd, &Old) != 0 || ::fstat(FFd, &New) != 0)
+        Fail(errno);
+    if (Old.st_uid != New.st_uid || Old.st_gid != New.st_gid) {
+        // Root may give the file back to its owner; others may give it a group they are in.
+        if (::fchown(FFd, Old.st_uid, Old.st_gid) != 0 && (errno != EPERM || ::fchown(FFd, static_cast<uid_t>(-1), Old.st_gid) != 0)) {
+            if (!CannotKeepModes(errno) && errno != EINVAL)
+                Fail(errno);
+        }
+    }
+    if (::fchmod(FFd, Mode) != 0 && !CannotKeepModes(errno))
+        Fail(errno);
+
+    // The attributes are read through /proc, which reaches the file without opening it for
+    // reading (the user may only be allowed to write it).
+    const std::string From = "/proc/self/fd/" + std::to_string(ExistingFd);
+    std::vector<char> Names;
+    for (;;) {
+        const ssize_t Size = ::listxattr(From.c_str(), nullptr, 0);
+        if (Size <= 0)
+            return;  // none, or none to have on this filesystem
+        Names.resize(static_cast<size_t>(Size));
+        const ssize_t Got = ::listxattr(From.c_str(), Names.data(), Names.size());
+        if (Got >= 0) {
+            Names.resize(static_cast<size_t>(Got));
+            break;
+        }
+        if (errno != ERANGE)
+            return;
+    }
+    std::vector<char> Value;
+    for (size_t At = 0; At < Names.size(); At += std::strlen(Names.data() + At) + 1) {
+        const char* Name = Names.data() + At;
+        const bool Acl = std::strncmp(Name, "system.posix_acl_", 17) == 0;
+        ssize_t Size = ::getxattr(From.c_str(), Name, nullptr, 0);
+        if (Size >= 0) {
+            Value.resize(static_cast<size_t>(Size));
+            Size = ::getxattr(From.c_str(), Name, Value.data(), Value.size());
+        }
+        if (Size >= 0 && ::fsetxattr(FFd, Name, Value.data(), static_cast<size_t>(Size), 0) == 0)
+            continue;
+        // An ACL decides who may read the file: it is kept, or the job fails. Other attributes
+        // the user may not set (security.*, trusted.*) are left as cp leaves them.
+        if (Acl || (errno != EPERM && errno != EACCES && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENODATA))
+            Fail(errno);
+    }
 }
 
 void TAtomicFile::PutInPlace(bool Replace)
 {
     auto Fail = [&](int Error) { throw EFCreateError(Format(Msg::FCreateError, FPath), Error); };
-    if (Replace) {
+    struct stat Reservation {};
+    Reservation.st_dev = FReservedDev;
+    Reservation.st_ino = FReservedIno;
+    if (Replace || (FReserved && NamesFile(FDirFd, FName.c_str(), Reservation))) {
         if (::renameat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str()) != 0)
             Fail(errno);
         return;
@@ -270,11 +614,16 @@ void TAtomicFile::Commit(bool Replace)
 {
     if (FCommitted)
         return;
-    // The final mode only now: until here the data is private.
-    struct stat Existing {};
-    const bool Exists = ::fstatat(FDirFd, FName.c_str(), &Existing, 0) == 0 && S_ISREG(Existing.st_mode);
-    const mode_t Mode = Exists ? (Existing.st_mode & 07777) : (FNewMode & ~CurrentUmask());
-    if (::fchmod(FFd, Mode) != 0)
+    // What the new file replaces: an existing regular file keeps its mode, owner, group and
+    // attributes; a new one gets the mode asked for. Until here the data is private.
+    const TFd Existing(::openat(FDirFd, FName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat Old {};
+    bool Replacing = Existing.Get() >= 0 && ::fstat(Existing.Get(), &Old) == 0 && S_ISREG(Old.st_mode);
+    if (FReserved && Replacing && Old.st_dev == FReservedDev && Old.st_ino == FReservedIno)
+        Replacing = false;  // our own reservation
+    if (Replacing)
+        CarryOver(Existing.Get(), Old.st_mode & 07777);
+    else if (::fchmod(FFd, FNewMode & ~CurrentUmask()) != 0 && !CannotKeepModes(errno))
         throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
     if (::fsync(FFd) != 0)
         throw EWriteError(Msg::WriteError, errno);
@@ -287,7 +636,10 @@ void TAtomicFile::Commit(bool Replace)
     PutInPlace(Replace);
     FCommitted = true;
     ReleaseSlot(FSlot);
+    ReleaseSlot(FReservedSlot);
     ::close(FFd);
     FFd = -1;
-    ::fsync(FDirFd);  // the data is safe already; this makes the new name survive a crash too
+    // The data is safe already; this makes the new name survive a crash too.
+    if (::fsync(FDirFd) != 0 && !CannotSyncFolders(errno))
+        throw EFolderSyncError(Format(Msg::FolderSyncError, FPath), errno);
 }

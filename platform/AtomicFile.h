@@ -7,12 +7,14 @@
 
 class TAtomicFile {
 public:
-    // Path names the file to create or replace; a symlink is followed to the file it names.
-    // The new data goes to a file of its own that nobody else can open by name while it is
-    // written (O_TMPFILE where the filesystem has it, else an O_EXCL|O_NOFOLLOW file beside
-    // the target), private (0600) until Commit. NewMode: the permission bits a target that
-    // does not exist yet gets, less the umask; an existing target keeps its own. Raises
-    // EFCreateError naming Path when no new file can be made there (or Path is a folder).
+    // Path names the file to create or replace. A symlink is followed only as the kernel
+    // follows it for open() (so a link planted in a shared sticky folder is refused, with the
+    // kernel's reason), to the file it names. The new data goes to a file of its own that
+    // nobody else can open by name while it is written (O_TMPFILE where the filesystem has it,
+    // else an O_EXCL|O_NOFOLLOW file beside the target, named so that it says it is ours, by
+    // which process and since when), private (0600) until Commit. NewMode: the permission bits
+    // a target that does not exist yet gets, less the umask; an existing target keeps its own.
+    // Raises EFCreateError naming Path when no new file can be made there (or Path is a folder).
     explicit TAtomicFile(const std::string& Path, mode_t NewMode = 0666);
     // Without a Commit nothing of the new file is left (also on SIGINT, SIGTERM and SIGHUP,
     // which end the program with their usual status after removing it).
@@ -22,28 +24,36 @@ public:
 
     // Where the new data is written; owned by this object.
     int Handle() const { return FFd; }
-    // The file Commit replaces (symlinks resolved).
+    // The file Commit replaces (symlinks resolved by the kernel).
     const std::string& FinalPath() const { return FFinalPath; }
 
-    // Syncs the data, gives the final mode, renames the new file over the target and syncs
-    // the folder. Raises EWriteError ("Stream write error") when the data cannot be synced,
-    // EFCreateError naming Path when it cannot be put in place; the target is then untouched.
-    // Without Replace, a target that exists by then is left as it is: EFCreateError with the
-    // error EEXIST.
+    // Syncs the data, gives the final mode (and, over an existing file, its owner, group,
+    // extended attributes and ACLs where the user may), renames the new file over the target
+    // and syncs the folder. Raises EWriteError ("Stream write error") when the data cannot be
+    // synced, EFCreateError naming Path when it cannot be put in place; the target is then
+    // untouched. Without Replace, a target that exists by then is left as it is: EFCreateError
+    // with the error EEXIST. Raises EFolderSyncError when the file is in place but its folder
+    // could not be synced.
     void Commit(bool Replace = true);
 
 private:
+    void Resolve(const std::string& Path);
     void Link();
     void PutInPlace(bool Replace);
+    void CarryOver(int ExistingFd, mode_t Mode);
     bool NamesOurFile() const;
     std::string FPath;       // as the caller named it, for messages
-    std::string FFinalPath;  // FDir + "/" + FName
+    std::string FFinalPath;  // the folder's path + "/" + FName
     std::string FName;       // the target's name in its folder
     std::string FTempName;   // the new file's name beside it, once it has one
     int FDirFd = -1;
     int FFd = -1;
     mode_t FNewMode;
     int FSlot = -1;          // the cleanup slot while a temporary name exists
+    int FReservedSlot = -1;  // the cleanup slot of the target's name while it is our empty reservation
+    bool FReserved = false;  // the target's name is an empty file we made (through a dangling link)
+    dev_t FReservedDev = 0;
+    ino_t FReservedIno = 0;
     bool FCommitted = false;
 };
 
@@ -52,8 +62,12 @@ private:
 void SetNamelessFilesAllowed(bool Allowed);
 
 // Renames From to To, each relative to its folder's descriptor (AT_FDCWD: the working folder),
-// unless To exists, also where the filesystem lacks RENAME_NOREPLACE; false with errno set.
+// unless To exists, also where the filesystem lacks RENAME_NOREPLACE and hard links (there To
+// is reserved with O_EXCL and From renamed over the reservation); false with errno set.
 bool RenameNoReplace(int FromDir, const std::string& From, int ToDir, const std::string& To);
 
 // The process's umask, read without changing it; 077 when it cannot be read.
 mode_t CurrentUmask();
+
+// Whether Name is the name of a temporary file this program makes beside a target.
+bool IsTemporaryName(const std::string& Name);

@@ -59,12 +59,20 @@ public:
     using EFilerError::EFilerError;
 };
 
+// The new file is in place, but its folder could not be synced: the new name may not survive a
+// crash.
+class EFolderSyncError : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+
 // The class library's message texts; %s stands for a path or a name.
 namespace Msg {
 inline constexpr const char* ReadError = "Stream read error";
 inline constexpr const char* WriteError = "Stream write error";
 inline constexpr const char* FOpenError = "Cannot open file %s";
 inline constexpr const char* FCreateError = "Cannot create file %s";
+inline constexpr const char* FolderSyncError = "%s was written, but its folder could not be synced";
 }  // namespace Msg
 
 // Replaces the first "%s" of Pattern with Arg (the only format the messages use).
