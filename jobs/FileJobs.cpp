@@ -4,8 +4,11 @@
 #include "platform/SysUtils.h"
 #include "streams/CryptographyStream.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <vector>
 
 namespace {
@@ -63,13 +66,42 @@ void CheckUnchanged(TJobSource& Source)
 
 }  // namespace
 
+namespace {
+
+// Files of the kernel's own filesystems (/proc, /sys and the like) say a size that is not what
+// they hold (0, or a page): they are read to their end.
+bool OnPseudoFilesystem(int Fd)
+{
+    static constexpr unsigned long Pseudo[] = {
+        0x9fa0,      // proc
+        0x62656572,  // sysfs
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x73636673,  // securityfs
+        0x27e0eb,    // cgroup
+        0x63677270,  // cgroup2
+        0x62656570,  // configfs
+        0xcafe4a11,  // bpf
+        0xde5e81e4,  // efivarfs
+        0x6165676c,  // pstore
+    };
+    struct statfs Fs {};
+    if (::fstatfs(Fd, &Fs) != 0)
+        return false;
+    return std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<unsigned long>(Fs.f_type)) != std::end(Pseudo);
+}
+
+}  // namespace
+
 TJobSource::TJobSource(const std::string& Path) : FStream(std::make_unique<TFileStream>(Path, fmOpenRead)), FName(Path)
 {
     struct stat St {};
     if (::fstat(FStream->Handle(), &St) == 0 && S_ISREG(St.st_mode)) {
         FNewTargetMode = St.st_mode & 0777;
-        FSize = FStream->Size();
-        FMeasured = FSize > 0;
+        if (!OnPseudoFilesystem(FStream->Handle())) {
+            FSize = FStream->Size();
+            FMeasured = FSize > 0;
+        }
     }
 }
 
@@ -91,7 +123,13 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
     Report(Progress, 40);
     TCopyProgress Copied(Progress, Options.OnBytes);
     if (Source.Measured()) {
-        To.CopyFrom(From, 0, Copied);
+        try {
+            To.CopyFrom(From, 0, Copied);
+        } catch (const EReadError& E) {
+            if (E.Error() == 0)
+                CheckUnchanged(Source);  // the end came early: the file shrank
+            throw;
+        }
         CheckUnchanged(Source);
     } else {
         CopyToEnd(To, From, Copied);
@@ -117,6 +155,10 @@ void RunFileJob(TJobDirection Direction, const std::string& SourcePath, const st
                 const std::string& Password, const TJobProgress& Progress, const TJobOptions& Options)
 {
     Report(Progress, 10);
+    // The window takes files only: opening a FIFO would wait for a writer with the window frozen.
+    struct stat St {};
+    if (::stat(SourcePath.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
+        throw EFOpenError(Format(NotAFile, SourcePath));
     {
         TJobSource Source(SourcePath);
         TTargetFile Target(TargetPath, Source.NewTargetMode());

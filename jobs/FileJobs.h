@@ -11,6 +11,9 @@
 
 inline constexpr const char* EncryptionFinished = "Encryption Finished";
 inline constexpr const char* DecryptionFinished = "Decryption Finished";
+// The window's jobs read files only; %s is the path.
+inline constexpr const char* NotAFile =
+    "Cannot open file %s: it is not a file but a pipe, a device or a socket (veltrane-cli reads those)";
 
 // Hears the progress points in order: 10, 20, 40, then 41..79 as the copy advances, 80, 90, 100.
 using TJobProgress = std::function<void(int Percent)>;
@@ -58,7 +61,8 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
             const TJobProgress& Progress, const TJobOptions& Options = {});
 
 // The window's jobs, by path: an existing target is replaced when the job succeeds. Returning
-// means the whole target was written.
+// means the whole target was written. A source that is not a file (a FIFO, a device) is refused
+// with NotAFile before anything is opened.
 void EncryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options = {});
 void DecryptFile(const std::string& Source, const std::string& Target, const std::string& Password,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Buffers written by the writer thread while the next one fills: 4 MiB in all with the one
@@ -33,6 +34,12 @@ TTargetFile::TTargetFile(std::unique_ptr<TStream> Stream)
     : FStream(std::move(Stream)),
       FBuffered(std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, Behind))
 {
+}
+
+bool TTargetFile::IsTerminal() const
+{
+    const auto* Direct = dynamic_cast<const THandleStream*>(FStream.get());
+    return !FAtomic && Direct && ::isatty(Direct->Handle()) == 1;
 }
 
 void TTargetFile::Commit()

@@ -24,6 +24,8 @@ public:
     TTargetFile(const TTargetFile&) = delete;
     TTargetFile& operator=(const TTargetFile&) = delete;
 
+    // Whether the target is a terminal (written directly, as devices are).
+    bool IsTerminal() const;
     // Writes are gathered into large ones; Commit writes out the rest.
     TStream& Stream() { return *FBuffered; }
     // Writes out what is gathered, syncs the file and puts it in place; raises EWriteError or

@@ -3,6 +3,7 @@
 //   read:FD:N   read() on descriptor FD fails with EIO once N bytes have come from it
 //   write:N     write() to regular files but the standard streams fails with ENOSPC once N bytes have gone to them
 //   fsync       fsync() and fdatasync() fail with EIO
+//   fsyncdir    fsync() of a folder fails with EIO (files still sync)
 //   rename      rename(), renameat() and renameat2() fail with EIO
 //   slow:US     read() on descriptors other than the standard streams waits US microseconds
 //               first, so that a job lasts long enough to watch
@@ -24,6 +25,7 @@ struct TRules {
     long long ReadAfter = -1;
     long long WriteAfter = -1;
     bool Fsync = false;
+    bool FsyncDir = false;
     bool Rename = false;
     long SlowReads = 0;
     long SlowWrites = 0;
@@ -49,6 +51,8 @@ const TRules& Rules()
                 Out.WriteAfter = N;
             } else if (std::strcmp(Rule, "fsync") == 0) {
                 Out.Fsync = true;
+            } else if (std::strcmp(Rule, "fsyncdir") == 0) {
+                Out.FsyncDir = true;
             } else if (std::sscanf(Rule, "slowwrite:%lld", &N) == 1) {
                 Out.SlowWrites = static_cast<long>(N);
             } else if (std::sscanf(Rule, "slow:%lld", &N) == 1) {
@@ -88,7 +92,8 @@ ssize_t UpTo(long long Limit, std::atomic<long long>& Done, int Error, size_t Co
 // fsync and fdatasync fail alike.
 int Sync(int (*Real)(int), int Fd)
 {
-    if (Rules().Fsync) {
+    struct stat St {};
+    if (Rules().Fsync || (Rules().FsyncDir && ::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode))) {
         errno = EIO;
         return -1;
     }
