@@ -1,11 +1,17 @@
 #include "jobs/FileJobs.h"
 #include "platform/AtomicFile.h"
 #include "platform/SysUtils.h"
+#include "tests/FileSystems.h"
 #include "tests/RC5Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <csignal>
+#include <ctime>
+#include <iostream>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -159,7 +165,7 @@ TEST_F(FileJobsTest, AFailedJobLeavesAnExistingTargetAsItWas)
     } catch (const Exception& E) {
         Message = E.Message();
     }
-    EXPECT_EQ(Message, "Stream read error");
+    EXPECT_EQ(Message, "File " + Source + " changed size while it was read");
     EXPECT_EQ(ReadFile(PathOf("target")), Bytes("precious"));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"shrinking", "target"}));
 }
@@ -200,26 +206,61 @@ TEST_F(FileJobsTest, SymlinkTargetsAreWrittenThroughAndFifosDirectly)
 
 TEST_F(FileJobsTest, SourcesThatCannotBeMeasuredAreReadToTheirEnd)
 {
-    // A FIFO, and a /proc file that calls itself empty: both used to give an empty target.
+    // A FIFO (as the command line opens it), a /proc file that calls itself empty and a /sys
+    // file that calls itself a page long: each used to give a wrong target.
     const auto Plain = Pattern(200000);
-    const std::string Proc = "/proc/version";
-    const auto ProcBytes = ReadFile(Proc);
-    ASSERT_FALSE(ProcBytes.empty());
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
     for (bool Encrypt : {true, false}) {
         SCOPED_TRACE(Encrypt ? "encrypt" : "decrypt");
         WriteFile(PathOf("target"), Bytes("OLD"));
         const auto Sent = Encrypt ? Plain : EncryptedWith("pw", Plain);
         std::thread Writer([&] { WriteFile(PathOf("pipe"), Sent); });
-        if (Encrypt)
-            EncryptFile(PathOf("pipe"), PathOf("target"), "pw", nullptr);
-        else
-            DecryptFile(PathOf("pipe"), PathOf("target"), "pw", nullptr);
+        {
+            TJobSource Source(PathOf("pipe"));
+            TTargetFile Target(PathOf("target"), Source.NewTargetMode());
+            RunJob(Encrypt ? TJobDirection::Encrypt : TJobDirection::Decrypt, Source, Target, "pw", nullptr);
+        }
         Writer.join();
         EXPECT_EQ(ReadFile(PathOf("target")), Encrypt ? EncryptedWith("pw", Plain) : WithZeros(Plain));
     }
-    EncryptFile(Proc, PathOf("proc.vlq"), "pw", nullptr);
-    EXPECT_EQ(ReadFile(PathOf("proc.vlq")), EncryptedWith("pw", ProcBytes));
+    for (const char* Pseudo : {"/proc/version", "/sys/devices/system/cpu/online"}) {
+        SCOPED_TRACE(Pseudo);
+        const auto Content = ReadFile(Pseudo);
+        if (Content.empty()) {
+            std::cout << "[ SKIPPED  ] " << Pseudo << " cannot be read here\n";
+            continue;
+        }
+        EncryptFile(Pseudo, PathOf("pseudo.vlq"), "pw", nullptr);
+        EXPECT_EQ(ReadFile(PathOf("pseudo.vlq")), EncryptedWith("pw", Content));
+        fs::remove(PathOf("pseudo.vlq"));
+    }
+}
+
+TEST_F(FileJobsTest, TheWindowsJobsTakeFilesOnly)
+{
+    // A FIFO would keep the window waiting in open() for a writer; a device may never end.
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    std::atomic<bool> Done{false};
+    std::thread Unblock([&] {  // so that a job that did open the FIFO ends, and fails the test
+        while (!Done) {
+            const int Fd = ::open(PathOf("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+            if (Fd >= 0)
+                ::close(Fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    for (const std::string& Source : {PathOf("pipe"), std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(Source);
+        for (bool Encrypt : {true, false})
+            EXPECT_EQ(JobError(Encrypt, Source, PathOf("out")),
+                      "Cannot open file " + Source + ": it is not a file but a pipe, a device or a socket (veltrane-cli reads those)");
+        EXPECT_EQ(Points, std::vector<int>{10});
+    }
+    Done = true;
+    Unblock.join();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pipe"});
+    // Missing and unreadable sources say what they said before.
+    EXPECT_EQ(JobError(true, PathOf("missing"), PathOf("out")), "Cannot open file " + PathOf("missing"));
 }
 
 TEST_F(FileJobsTest, ASourceThatGrowsWhileReadFailsTheJob)
@@ -368,4 +409,113 @@ TEST_F(FileJobsTest, SignalsMidJobLeaveNothingBehind)
         EXPECT_EQ(Entries(), Before);
         EXPECT_EQ(ReadFile(PathOf("plain.vlq")), Bytes("old"));
     }
+}
+
+TEST_F(FileJobsTest, ALinkAnotherUserPlantedInASharedFolderIsRefused)
+{
+    TProtectedSymlinks Protected;
+    if (!Protected.Reason().empty())
+        GTEST_SKIP() << Protected.Reason();
+    WriteFile(PathOf("plain"), Pattern(100));
+    WriteFile(PathOf("victim"), Bytes("private"));
+    ::chmod(Dir.c_str(), 0755);
+    PlantLink(Dir / "shared", "out.vlq", PathOf("victim"));
+    PlantLink(Dir / "shared", "new.vlq", PathOf("made-through-the-link"));
+    for (const char* Name : {"out.vlq", "new.vlq"}) {
+        SCOPED_TRACE(Name);
+        const std::string Target = (Dir / "shared" / Name).string();
+        int Error = 0;
+        try {
+            EncryptFile(PathOf("plain"), Target, "pw", nullptr);
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(E.Message(), "Cannot create file " + Target);
+            Error = E.Error();
+        }
+        EXPECT_EQ(Error, EACCES) << "the kernel's reason";
+        EXPECT_EQ(ReadFile(PathOf("victim")), Bytes("private"));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"plain", "shared", "victim"}));
+    }
+}
+
+namespace {
+
+std::string HostForNames()
+{
+    char Raw[256] = {};
+    ::gethostname(Raw, sizeof Raw - 1);
+    std::string Host;
+    for (const char* C = Raw; *C && Host.size() < 32; ++C)
+        Host.push_back(std::isalnum(static_cast<unsigned char>(*C)) || *C == '.' || *C == '-' ? *C : '_');
+    return Host;
+}
+
+std::string UtcStamp(time_t When)
+{
+    char Text[32] = {};
+    struct tm Utc {};
+    ::gmtime_r(&When, &Utc);
+    std::strftime(Text, sizeof Text, "%Y%m%dT%H%M%SZ", &Utc);
+    return Text;
+}
+
+}  // namespace
+
+TEST_F(FileJobsTest, ACrashedJobsNamedFileSaysWhoseItIsAndTheNextJobThereRemovesIt)
+{
+    WriteFile(PathOf("plain"), Pattern(2000000));
+    const auto Before = Entries();
+    // Killed where files are named (no O_TMPFILE): SIGKILL cannot be caught.
+    const pid_t Crashed = ::fork();
+    ASSERT_GE(Crashed, 0);
+    if (Crashed == 0) {
+        SetNamelessFilesAllowed(false);
+        try {
+            EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", [](int P) {
+                if (P > 50)
+                    ::kill(::getpid(), SIGKILL);
+            });
+        } catch (...) {
+        }
+        ::_exit(3);
+    }
+    ASSERT_EQ(::waitpid(Crashed, nullptr, 0), Crashed);
+    const auto Left = NewNames(Entries(), Before);
+    ASSERT_EQ(Left.size(), 1u);
+    EXPECT_TRUE(IsTemporaryName(Left[0])) << Left[0];
+    EXPECT_EQ(Left[0].rfind(".plain.vlq.veltrane-partial-", 0), 0u) << Left[0];
+    EXPECT_NE(Left[0].find("-pid" + std::to_string(Crashed) + "-" + HostForNames() + "-"), std::string::npos) << Left[0];
+
+    // Beside it, files of that kind that are not stale, or not ours to judge.
+    const pid_t Gone = ::fork();
+    if (Gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(Gone, nullptr, 0), Gone);
+    const pid_t Alive = ::fork();
+    if (Alive == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string Now = UtcStamp(::time(nullptr)), Host = HostForNames();
+    const auto Name = [&](const std::string& Stamp, pid_t Pid, const std::string& H) {
+        return ".x.veltrane-partial-" + Stamp + "-pid" + std::to_string(Pid) + "-" + H + "-abcdEFGH";
+    };
+    const std::pair<std::string, bool> Others[] = {
+        {Name(Now, Gone, Host), false},                     // its process is gone
+        {Name("20000101T000000Z", Alive, Host), false},     // that number now belongs to a newer process
+        {Name(Now, Alive, Host), true},                     // still being written
+        {Name(Now, Gone, "other-machine"), true},           // a process on another machine
+        {".x.veltrane-partial-of-a-user", true},            // not a name of ours
+    };
+    for (const auto& [N, Kept] : Others)
+        WriteFile(PathOf(N), Bytes("partial"));
+    {
+        TNamedFilesOnly Named;
+        EncryptFile(PathOf("plain"), PathOf("next.vlq"), "pw", nullptr);
+    }
+    ::kill(Alive, SIGKILL);
+    ::waitpid(Alive, nullptr, 0);
+    EXPECT_FALSE(fs::exists(PathOf(Left[0])));
+    for (const auto& [N, Kept] : Others)
+        EXPECT_EQ(fs::exists(PathOf(N)), Kept) << N;
+    EXPECT_EQ(ReadFile(PathOf("next.vlq")), EncryptedWith("pw", Pattern(2000000)));
 }
