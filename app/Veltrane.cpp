@@ -3,10 +3,14 @@
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/Forms.h"
+#include "platform/SysUtils.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <sys/prctl.h>
 #include <memory>
 #include <optional>
 
@@ -34,9 +38,7 @@ std::optional<int> Answered(const TCommandLine& Line, bool ReportUsage)
     return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     // --help and --version answer without a display; Qt's own options are known only to Qt.
     QStringList Raw;
@@ -60,4 +62,25 @@ int main(int argc, char** argv)
         return 1;
     ShowSplashThenMainWindow(*Forms, TForm3::DefaultInterval, Line.File);
     return Application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A password typed into the window lives in this process: no core file and no debugger of
+    // the same user sees it.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // The windows' commands show their own errors; what escapes them ends with a message and
+    // status 1, never in terminate().
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "veltrane: %s\n", EOutOfMemory().Message().c_str());
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "veltrane: %s\n", E.what());
+    } catch (...) {
+        std::fprintf(stderr, "veltrane: an unknown error occurred\n");
+    }
+    return 1;
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <new>
 #include <poll.h>
@@ -332,6 +333,13 @@ bool TBufferedWriteStream::HandOff()
     if (FGathered == 0)
         return true;
     const int32_t Gathered = std::exchange(FGathered, 0);
+    if (FWriter && !FWriter->Thread.joinable()) {
+        try {
+            FWriter->Thread = std::thread([this] { FWriter->Run(FStream, FBuffers); });
+        } catch (const std::system_error&) {
+            FWriter.reset();  // no thread to be had (a process limit): this one writes
+        }
+    }
     if (!FWriter) {
         FFailed = true;  // until the stream beneath has taken it all, also when it raises
         ClearStreamError();
@@ -344,8 +352,6 @@ bool TBufferedWriteStream::HandOff()
     }
     {
         std::unique_lock Lock(FWriter->Mutex);
-        if (!FWriter->Thread.joinable())
-            FWriter->Thread = std::thread([this] { FWriter->Run(FStream, FBuffers); });
         FWriter->Queue.emplace_back(FCurrent, Gathered);
         FWriter->Wake.notify_one();
         FWriter->Done.wait(Lock, [this] { return !FWriter->Free.empty() || FWriter->Failed; });

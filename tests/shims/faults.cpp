@@ -5,6 +5,7 @@
 //   fsync       fsync() and fdatasync() fail with EIO
 //   fsyncdir    fsync() of a folder fails with EIO (files still sync)
 //   rename      rename(), renameat() and renameat2() fail with EIO
+//   nothread    pthread_create() fails with EAGAIN, as under a process limit
 //   slow:US     read() on descriptors other than the standard streams waits US microseconds
 //               first, so that a job lasts long enough to watch
 //   slowwrite:US  write() to regular files but the standard streams waits US microseconds
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@ struct TRules {
     bool Fsync = false;
     bool FsyncDir = false;
     bool Rename = false;
+    bool NoThread = false;
     long SlowReads = 0;
     long SlowWrites = 0;
 };
@@ -59,6 +62,8 @@ const TRules& Rules()
                 Out.SlowReads = static_cast<long>(N);
             } else if (std::strcmp(Rule, "rename") == 0) {
                 Out.Rename = true;
+            } else if (std::strcmp(Rule, "nothread") == 0) {
+                Out.NoThread = true;
             }
         }
         return Out;
@@ -166,6 +171,14 @@ int renameat2(int FromDir, const char* From, int ToDir, const char* To, unsigned
         return -1;
     }
     return Real(FromDir, From, ToDir, To, Flags);
+}
+
+int pthread_create(pthread_t* Thread, const pthread_attr_t* Attributes, void* (*Start)(void*), void* Argument)
+{
+    static const auto Real = Next<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create");
+    if (Rules().NoThread)
+        return EAGAIN;
+    return Real(Thread, Attributes, Start, Argument);
 }
 
 }  // extern "C"
