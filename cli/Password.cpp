@@ -116,6 +116,17 @@ bool TurnQuiet()
            (Now.c_lflag & (ECHO | ICANON)) == 0;
 }
 
+// Only in the foreground: a prompt continued in the background leaves the terminal alone.
+void QuietAgain()
+{
+    struct termios Now {};
+    if (!Quiet || ::tcgetpgrp(TerminalFd) != ::getpgrp() || ::tcgetattr(TerminalFd, &Now) != 0)
+        return;
+    if ((Now.c_lflag & (ECHO | ICANON)) != 0)
+        Saved = Now;
+    TurnQuiet();
+}
+
 extern "C" void OnPromptSignal(int Signal)
 {
     const int SavedErrno = errno;
@@ -131,10 +142,18 @@ extern "C" void OnPromptSignal(int Signal)
     sigaddset(&Unblock, Signal);
     ::sigprocmask(SIG_UNBLOCK, &Unblock, nullptr);
     ::raise(Signal);  // stops here (Ctrl-Z), or ends the program
-    // Continued (fg): echo goes off again before anything more is typed.
     ::sigaction(Signal, &Ours, nullptr);
-    if (Quiet && ::tcgetattr(TerminalFd, &Saved) == 0)
-        TurnQuiet();
+    QuietAgain();  // continued (fg): SIGCONT has done it already, unless it came first
+    errno = SavedErrno;
+}
+
+// Continued after any stop, SIGSTOP included, which cannot be caught: the shell gave the
+// terminal back with echo on, so echo goes off again before anything more is typed. Settings
+// changed meanwhile (stty) are what the terminal is left with at the end.
+extern "C" void OnContinue(int)
+{
+    const int SavedErrno = errno;
+    QuietAgain();
     errno = SavedErrno;
 }
 
@@ -152,6 +171,8 @@ void InstallPromptHandlers()
         ::sigaction(S, &Action, &Previous[S]);
     for (int S : StoppingSignals)
         ::sigaction(S, &Action, &Previous[S]);
+    Action.sa_handler = OnContinue;
+    ::sigaction(SIGCONT, &Action, &Previous[SIGCONT]);
 }
 
 void RestoreHandlers()
@@ -160,6 +181,7 @@ void RestoreHandlers()
         ::sigaction(S, &Previous[S], nullptr);
     for (int S : StoppingSignals)
         ::sigaction(S, &Previous[S], nullptr);
+    ::sigaction(SIGCONT, &Previous[SIGCONT], nullptr);
 }
 
 // Removes the last character of a UTF-8 text.
