@@ -32,11 +32,29 @@ void RC5ExpandKey(const uint8_t* Key, size_t Length, TRC5KeyTable& S)
     SecureZero(L.data(), L.size() * sizeof(uint32_t));
 }
 
+namespace {
+
+// The key schedule and the kernels leave key words in their stack frames (spilled round keys,
+// a vector of one word broadcast): once they have returned, the area they used below the
+// caller's frame is overwritten.
+[[gnu::noinline]] void WipeStackBelow()
+{
+    alignas(64) unsigned char Area[16 * 1024];
+    SecureZero(Area, sizeof Area);
+    __asm__ __volatile__("" : : "r"(Area) : "memory");
+}
+
+}  // namespace
+
 TRC5::TRC5(const std::string& Key) { Init("RC5", 8, 64, Key); }
 
 TRC5::~TRC5() { SecureZero(FExpandedKey.data(), sizeof FExpandedKey); }
 
-void TRC5::KeySchedule() { RC5ExpandKey(KeyBuffer(), static_cast<size_t>(KeySize()), FExpandedKey); }
+void TRC5::KeySchedule()
+{
+    RC5ExpandKey(KeyBuffer(), static_cast<size_t>(KeySize()), FExpandedKey);
+    WipeStackBelow();
+}
 
 bool TRC5::EncryptBlock(void* Block) { return EncryptBlocksInto(Block, Block, 1) == 1; }
 
@@ -46,12 +64,16 @@ bool TRC5::DecryptBlock(void* Block) { return DecryptBlocksInto(Block, Block, 1)
 size_t TRC5::EncryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
     RC5EncryptBlocks(Count == 1 ? TRC5Kernel::Scalar : RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
+    if (Count > 1)
+        WipeStackBelow();  // a lone block keeps the key in registers
     return Count;
 }
 
 size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
     RC5DecryptBlocks(Count == 1 ? TRC5Kernel::Scalar : RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
+    if (Count > 1)
+        WipeStackBelow();
     return Count;
 }
 

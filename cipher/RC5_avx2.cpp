@@ -47,9 +47,11 @@ constexpr size_t Groups = 4;  // independent vectors in flight, to hide the rota
 void RC5EncryptBlocksAvx2(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     RC5RunBlocks<TAvx2, Groups, true>(S, In, Out, Count);
+    _mm256_zeroall();  // no round key left in a register
 }
 
 void RC5DecryptBlocksAvx2(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     RC5RunBlocks<TAvx2, Groups, false>(S, In, Out, Count);
+    _mm256_zeroall();  // no round key left in a register
 }
