@@ -47,9 +47,12 @@ void TRegIniFile::WriteString(const std::string& Section, const std::string& Ide
     // section was there.
     const std::string Key = FKey + "\\" + Section;
     const bool Exists = FStore.Readable() && FStore.KeyExists(Key);
-    if (!IsWritableKeyName(Key) || !FStore.SetValue(Key, Ident, TRegValue::Text(Value)))
-        throw ERegistryException(Exists ? Format("Failed to set data for '%s'", Ident)
-                                        : Format("Failed to create key %s", Section));
+    if (!IsWritableKeyName(Key) || !FStore.SetValue(Key, Ident, TRegValue::Text(Value))) {
+        std::string Message = Exists ? Format("Failed to set data for '%s'", Ident) : Format("Failed to create key %s", Section);
+        if (IsWritableKeyName(Key) && !FStore.WriteFailure().empty())
+            Message += " (" + FStore.WriteFailure() + ")";  // where and why, for the user to put right
+        throw ERegistryException(Message);
+    }
 }
 
 void TRegIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value)

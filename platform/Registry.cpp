@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -42,21 +43,26 @@ public:
     explicit TStoreLock(const std::string& Path)
         : FFd(::open((Path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
+        FError = FFd.Get() < 0 ? errno : 0;
         while (FFd.Get() >= 0 && ::flock(FFd.Get(), LOCK_EX) != 0)
             if (errno != EINTR) {
+                FError = errno;
                 FHeld = false;
                 return;
             }
         FHeld = FFd.Get() >= 0;
     }
     bool Held() const { return FHeld; }
+    int Error() const { return FError; }
 
 private:
     TFd FFd;  // closing it releases the lock
     bool FHeld = false;
+    int FError = 0;
 };
 
-std::shared_ptr<TStoreLock> AcquireLock(const std::string& Path)
+// Nothing when the lock cannot be had; Error then holds why.
+std::shared_ptr<TStoreLock> AcquireLock(const std::string& Path, int& Error)
 {
     static std::mutex Mutex;
     static std::map<std::string, std::weak_ptr<TStoreLock>> Locks;
@@ -67,27 +73,40 @@ std::shared_ptr<TStoreLock> AcquireLock(const std::string& Path)
     std::error_code Ec;
     fs::create_directories(fs::path(Path).parent_path(), Ec);
     auto Lock = std::make_shared<TStoreLock>(Path);
-    if (!Lock->Held())
+    if (!Lock->Held()) {
+        Error = Lock->Error();
         return nullptr;
+    }
     Slot = Lock;
     return Lock;
 }
 
-// The file's bytes; nothing when there is no file there. Any other failure raises: a file we
-// cannot read may hold what the user keeps, so it must never pass for an empty one.
+// The message with the system's reason beside it, for the user who must put it right.
+std::string WithReason(const std::string& Message, int Error)
+{
+    return Error == 0 ? Message : Message + ": " + std::strerror(Error);
+}
+
+// The file's bytes; nothing when there is no file there. Any other failure raises, naming the
+// file and the reason: a file we cannot read may hold what the user keeps, so it must never
+// pass for an empty one.
 std::string ReadStoreText(const std::string& Path)
 {
     const TFd Fd(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (Fd.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        throw EFOpenError(Format(Msg::FOpenError, Path));
+        const int Error = errno;
+        throw EFOpenError(WithReason(Format(Msg::FOpenError, Path), Error), Error);
     }
+    const auto ReadFailed = [&Path](int Error) {
+        return EReadError(WithReason("Cannot read the settings in " + Path, Error), Error);
+    };
     struct stat St {};
     if (::fstat(Fd.Get(), &St) != 0)
-        throw EReadError(Msg::ReadError);
+        throw ReadFailed(errno);
     if (!S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))  // a FIFO or a device: no end to wait for
-        throw EFOpenError(Format(Msg::FOpenError, Path));
+        throw EFOpenError(Format(Msg::FOpenError, Path) + ": it is not a file");
     std::string Text;
     char Buffer[65536];
     for (;;) {
@@ -95,7 +114,7 @@ std::string ReadStoreText(const std::string& Path)
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
-            throw EReadError(Msg::ReadError);  // EIO, EISDIR, ...: never taken for the end
+            throw ReadFailed(errno);  // EIO, EISDIR, ...: never taken for the end
         if (N == 0)
             return Text;
         Text.append(Buffer, static_cast<size_t>(N));
@@ -204,22 +223,34 @@ std::optional<TRegValue> TRegistryStore::Value(const std::string& Key, const std
 
 bool TRegistryStore::Modify(const std::function<bool(TRegKeys&)>& Change)
 {
+    FWriteFailure.clear();
     if (!FLock) {
-        auto Lock = AcquireLock(FPath);
-        if (!Lock)
+        int Error = 0;
+        auto Lock = AcquireLock(FPath, Error);
+        if (!Lock) {
+            FWriteFailure = WithReason("cannot lock " + FPath + ".lock", Error);
             return false;
+        }
         FLock = std::move(Lock);
         Reload();
     } else if (FReadError && FParseError.empty()) {
         Reload();
     }
-    if (FReadError && FParseError.empty())
-        return false;  // a file we cannot read is never replaced
+    if (FReadError && FParseError.empty()) {
+        // A file we cannot read is never replaced.
+        try {
+            std::rethrow_exception(FReadError);
+        } catch (const Exception& E) {
+            FWriteFailure = E.Message();
+        }
+        return false;
+    }
     if (!Change(FKeys))
         return true;  // nothing to change
     try {
         Save();
-    } catch (const Exception&) {
+    } catch (const Exception& E) {
+        FWriteFailure = WithReason(E.Message(), E.Error());
         Reload();  // the file is as it was; so is what we answer from
         return false;
     }

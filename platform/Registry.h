@@ -40,8 +40,8 @@ public:
         std::string Name;
         std::vector<std::pair<std::string, TRegValue>> Values;  // "" is the default value
     };
-    // The reads raise what kept the file from being read: EFOpenError, EReadError, or an
-    // ERegistryException naming the file and the line that could not be parsed.
+    // The reads raise what kept the file from being read, naming the file and the reason:
+    // EFOpenError, EReadError, or an ERegistryException naming the line that could not be parsed.
     bool Readable() const { return !FReadError; }
     void CheckRead() const;
     bool KeyExists(const std::string& Key) const;
@@ -54,6 +54,9 @@ public:
     // What to tell the user when a write has moved a file that could not be parsed aside; empty
     // otherwise.
     const std::string& AsideNotice() const { return FAsideNotice; }
+    // Why the last write that returned false failed, naming the file; empty when a name had no
+    // form in the file.
+    const std::string& WriteFailure() const { return FWriteFailure; }
 
 private:
     void Reload();
@@ -65,4 +68,5 @@ private:
     std::string FParseError;  // the message when the file is there but not in the format
     std::shared_ptr<void> FLock;
     std::string FAsideNotice;
+    std::string FWriteFailure;
 };

@@ -205,10 +205,12 @@ TEST_F(OptionsDialog, EveryChangeOfExtraEncryptionChecksCompress)
 
 TEST_F(OptionsDialog, AStoreThatCannotBeWrittenShowsTheErrorAndTheDialogStays)
 {
-    const std::pair<std::string, const char*> Rows[] = {
-        {"", "Failed to create key Options."},
-        {"[HKEY_CURRENT_USER\\Software\\Veltrane]\n", "Failed to create key Options."},
-        {std::string(Options) + "\"Encryption\"=\"1\"\n", "Failed to set data for 'Encryption'"},
+    // Where and why, for the user to put right.
+    const QString Why = " (cannot lock " + Path("config/veltrane/registry.reg.lock") + ": Is a directory)";
+    const std::pair<std::string, QString> Rows[] = {
+        {"", "Failed to create key Options" + Why},
+        {"[HKEY_CURRENT_USER\\Software\\Veltrane]\n", "Failed to create key Options" + Why},
+        {std::string(Options) + "\"Encryption\"=\"1\"\n", "Failed to set data for 'Encryption'" + Why},
     };
     for (const auto& [Body, Box] : Rows) {
         SCOPED_TRACE(Body);
@@ -266,11 +268,13 @@ TEST_F(OptionsDialog, AStoreThatCannotBeReadShowsTheDefaultsAndTheErrorAndIsNeve
         QString Box;
     };
     const TRow Rows[] = {
-        {"a folder", [](const std::string& P) { fs::create_directory(P); }, "Stream read error."},
+        {"a folder", [](const std::string& P) { fs::create_directory(P); },
+         "Cannot read the settings in " + Path("config/veltrane/registry.reg") + ": Is a directory"},
         // Reading /proc/self/mem from its start fails with EIO.
-        {"an I/O error", [](const std::string& P) { fs::create_symlink("/proc/self/mem", P); }, "Stream read error."},
+        {"an I/O error", [](const std::string& P) { fs::create_symlink("/proc/self/mem", P); },
+         "Cannot read the settings in " + Path("config/veltrane/registry.reg") + ": Input/output error"},
         {"a symlink loop", [](const std::string& P) { fs::create_symlink("registry.reg", P); },
-         "Cannot open file " + Path("config/veltrane/registry.reg") + "."},
+         "Cannot open file " + Path("config/veltrane/registry.reg") + ": Too many levels of symbolic links"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.What);
@@ -285,14 +289,14 @@ TEST_F(OptionsDialog, AStoreThatCannotBeReadShowsTheDefaultsAndTheErrorAndIsNeve
         EXPECT_EQ(Shown(), "item 0, -, -");
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
-        EXPECT_EQ(Boxes[0].Text, Row.Box);
+        EXPECT_EQ(Boxes[0].Text, Row.Box + ".");
 
         Boxes.clear();
         Click("SpeedButton5");
         Form2->ComboBox1->setCurrentIndex(2);
         Click(Form2, "Button1");
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, "Failed to create key Options.");
+        EXPECT_EQ(Boxes[0].Text, "Failed to create key Options (" + Row.Box + ")");
         EXPECT_TRUE(Form2->isVisible());
         EXPECT_EQ(fs::symlink_status(StorePath()).type(), Kind) << "left as it was";
     }

@@ -140,12 +140,14 @@ TEST_F(RegistryTest, AnUnwritableStoreFailsWithTheRegistryMessages)
     fs::create_directory(Store + ".lock");
     {
         TRegIniFile Ini("Software\\Veltrane");
-        EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }), "Failed to create key Options");
+        EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }),
+                  "Failed to create key Options (cannot lock " + Store + ".lock: Is a directory)");
     }
     WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"1\"\n");
     {
         TRegIniFile Ini("Software\\Veltrane");
-        EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }), "Failed to set data for 'Encryption'");
+        EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }),
+                  "Failed to set data for 'Encryption' (cannot lock " + Store + ".lock: Is a directory)");
         EXPECT_EQ(Ini.ReadInteger("Options", "Encryption", 0), 1);
     }
     // A store folder that cannot exist.
@@ -153,7 +155,8 @@ TEST_F(RegistryTest, AnUnwritableStoreFailsWithTheRegistryMessages)
     WriteFile(PathOf("veltrane"), Bytes("a file"));
     TRegIniFile Ini("Software\\Veltrane");
     EXPECT_EQ(Ini.ReadInteger("Options", "Encryption", 5), 5);
-    EXPECT_EQ(MessageOf([&] { Ini.WriteBool("Options", "All", true); }), "Failed to create key Options");
+    EXPECT_EQ(MessageOf([&] { Ini.WriteBool("Options", "All", true); }),
+              "Failed to create key Options (cannot lock " + Store + ".lock: Not a directory)");
 }
 
 TEST_F(RegistryTest, AFileThatCannotBeParsedFailsReadsAndIsKeptAsideOnlyWhenAWriteReplacesIt)
@@ -279,10 +282,13 @@ TEST_F(RegistryTest, AStoreThatExistsButCannotBeReadFailsReadsAndIsNeverReplaced
     };
     fs::create_directories(Dir / "veltrane");
     const TRow Rows[] = {
-        {"a folder", [](const std::string& P) { fs::create_directory(P); }, "Stream read error"},
+        {"a folder", [](const std::string& P) { fs::create_directory(P); },
+         "Cannot read the settings in " + Store + ": Is a directory"},
         // Reading /proc/self/mem from its start fails with EIO.
-        {"an I/O error", [](const std::string& P) { fs::create_symlink("/proc/self/mem", P); }, "Stream read error"},
-        {"a symlink loop", [](const std::string& P) { fs::create_symlink("registry.reg", P); }, "Cannot open file " + Store},
+        {"an I/O error", [](const std::string& P) { fs::create_symlink("/proc/self/mem", P); },
+         "Cannot read the settings in " + Store + ": Input/output error"},
+        {"a symlink loop", [](const std::string& P) { fs::create_symlink("registry.reg", P); },
+         "Cannot open file " + Store + ": Too many levels of symbolic links"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.What);
@@ -294,7 +300,8 @@ TEST_F(RegistryTest, AStoreThatExistsButCannotBeReadFailsReadsAndIsNeverReplaced
         EXPECT_EQ(MessageOf([&] { Ini.ReadInteger("Options", "Encryption", 3); }), Row.Message);
         EXPECT_EQ(MessageOf([&] { Ini.ReadBool("Options", "All", false); }), Row.Message);
         EXPECT_EQ(MessageOf([&] { TRegistryStore().Value(OptionsKey, "Encryption"); }), Row.Message);
-        EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }), "Failed to create key Options");
+        EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }),
+                  "Failed to create key Options (" + Row.Message + ")");
         EXPECT_EQ(fs::symlink_status(Store).type(), Kind) << "left as it was";
         EXPECT_TRUE(AsideFiles().empty());
     }
@@ -322,7 +329,8 @@ TEST_F(RegistryTest, AFileItsReaderMayNotOpenFailsReadsAndWritesAndIsLeftAsItWas
     });
     if (Seen.rfind("SKIP ", 0) == 0)
         GTEST_SKIP() << Seen.substr(5);
-    EXPECT_EQ(Seen, "Cannot open file " + Store + " | Failed to create key Options | Failed to create key Options");
+    const std::string Why = "Cannot open file " + Store + ": Permission denied";
+    EXPECT_EQ(Seen, Why + " | Failed to create key Options (" + Why + ") | Failed to create key Options (" + Why + ")");
     EXPECT_EQ(fs::status(Store).permissions(), fs::perms::none);
     fs::permissions(Store, fs::perms::owner_read);
     EXPECT_EQ(ReadFile(Store), Before);
@@ -418,9 +426,10 @@ TEST_F(RegistryTest, FilesMovedAsideNeverReplaceEarlierCopies)
 
 TEST_F(RegistryTest, TheLockIsNeverTakenThroughASymlink)
 {
-    const std::pair<std::string, const char*> Rows[] = {
-        {"", "Failed to create key Options"},
-        {"[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"1\"\n", "Failed to set data for 'Encryption'"},
+    const std::string Why = " (cannot lock " + Store + ".lock: Too many levels of symbolic links)";
+    const std::pair<std::string, std::string> Rows[] = {
+        {"", "Failed to create key Options" + Why},
+        {"[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"1\"\n", "Failed to set data for 'Encryption'" + Why},
     };
     for (const auto& [Body, Message] : Rows) {
         SCOPED_TRACE(Body);
