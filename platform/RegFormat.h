@@ -93,12 +93,14 @@ public:
             At = FIndex.erase(At);
         }
     }
-    bool HasItemsBelow(std::string_view Name) const
+    // The first item below Name in the order of folded names; null when there is none.
+    const TItem* FirstBelow(std::string_view Name) const
     {
         const std::string Prefix = FoldCase(Name) + '\\';
         const auto At = FIndex.lower_bound(Prefix);
-        return At != FIndex.end() && At->first.compare(0, Prefix.size(), Prefix) == 0;
+        return At != FIndex.end() && At->first.compare(0, Prefix.size(), Prefix) == 0 ? &*At->second : nullptr;
     }
+    bool HasItemsBelow(std::string_view Name) const { return FirstBelow(Name) != nullptr; }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

@@ -137,22 +137,10 @@ std::string MoveAside(const std::string& Path)
     throw EFCreateError(Format(Msg::FCreateError, Path));
 }
 
-// Adds Key after the parents it lacks; roots are never written alone.
-void AddKey(TRegKeys& Keys, const std::string& Key)
-{
-    std::vector<std::string> Missing;
-    for (std::string K = Key; !Keys.Find(K);) {
-        Missing.push_back(K);
-        const auto At = K.rfind('\\');
-        if (At == std::string::npos)
-            break;
-        K.resize(At);
-        if (K.find('\\') == std::string::npos)
-            break;
-    }
-    for (auto It = Missing.rbegin(); It != Missing.rend(); ++It)
-        Keys.Put(*It);
-}
+// A key that only has subkeys exists by them; its own line is written when it gets values or
+// is created empty. Writing each missing parent too would make a key N levels deep cost the
+// file N lines of up to its whole length.
+bool HasKey(const TRegKeys& Keys, const std::string& Key) { return Keys.Find(Key) || Keys.HasItemsBelow(Key); }
 
 }  // namespace
 
@@ -197,16 +185,19 @@ void TRegistryStore::CheckRead() const
 bool TRegistryStore::KeyExists(const std::string& Key) const
 {
     CheckRead();
-    // A key that only has subkeys written exists too.
-    return FKeys.Find(Key) || FKeys.HasItemsBelow(Key);
+    return HasKey(FKeys, Key);
 }
 
 std::optional<TRegistryStore::TKey> TRegistryStore::KeyOf(const std::string& Key) const
 {
     CheckRead();
     const auto* Item = FKeys.FindItem(Key);
-    if (!Item)
+    if (!Item) {
+        // Spelt as in the name of the subkey it exists by; names fold byte for byte.
+        if (const auto* Below = FKeys.FirstBelow(Key))
+            return TKey{Below->first.substr(0, Key.size()), {}};
         return std::nullopt;
+    }
     TKey Out{Item->first, {}};
     Out.Values.assign(Item->second.begin(), Item->second.end());
     return Out;
@@ -287,9 +278,9 @@ bool TRegistryStore::CreateKey(const std::string& Key)
     if (Readable() && KeyExists(Key))
         return true;
     return Modify([&](TRegKeys& Keys) {
-        if (Keys.Find(Key))
+        if (HasKey(Keys, Key))
             return false;
-        AddKey(Keys, Key);
+        Keys.Put(Key);
         return true;
     });
 }
@@ -299,8 +290,7 @@ bool TRegistryStore::SetValue(const std::string& Key, const std::string& Name, c
     if (!IsWritableKeyName(Key) || !IsWritableValueName(Name))
         return false;
     return Modify([&](TRegKeys& Keys) {
-        AddKey(Keys, Key);
-        TRegValues& Values = *Keys.Find(Key);
+        TRegValues& Values = Keys.Put(Key);
         if (const TRegValue* Old = Values.Find(Name); Old && *Old == Value)
             return false;
         Values.Put(Name) = Value;

@@ -45,10 +45,11 @@ public:
     bool Readable() const { return !FReadError; }
     void CheckRead() const;
     bool KeyExists(const std::string& Key) const;
+    // A key that only has subkeys has no values.
     std::optional<TKey> KeyOf(const std::string& Key) const;
     std::optional<TRegValue> Value(const std::string& Key, const std::string& Name) const;
-    // Both create missing parent keys; false when the store cannot be written (the file is then
-    // as it was) or a name has no form in the file.
+    // A key's parents exist by it, without lines of their own. False when the store cannot be
+    // written (the file is then as it was) or a name has no form in the file.
     bool CreateKey(const std::string& Key);
     bool SetValue(const std::string& Key, const std::string& Name, const TRegValue& Value);
     // What to tell the user when a write has moved a file that could not be parsed aside; empty

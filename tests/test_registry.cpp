@@ -694,3 +694,42 @@ TEST_F(RegistryTest, EachChangeIsOneWriteAndReadingWritesNothing)
     EXPECT_EQ(Replaced(), 0);
     ::close(Watch);
 }
+
+TEST_F(RegistryTest, AKeyThousandsOfLevelsDeepCostsTheStoreItsOwnLengthOnly)
+{
+    constexpr int Depth = 20000;
+    std::string Section = "a";
+    for (int I = 1; I < Depth; ++I)
+        Section += "\\a";
+    const std::string Base = "HKEY_CURRENT_USER\\Software\\Veltrane\\";
+    const std::string Key = Base + Section;
+    {
+        TRegIniFile Ini("Software\\Veltrane");
+        Ini.WriteString(Section, "v", "deep");
+    }
+    // Its parents hold nothing: a line for each would make the file grow with the square of the depth.
+    EXPECT_LT(fs::file_size(Store), 3 * Key.size());
+    EXPECT_EQ(TRegIniFile("Software\\Veltrane").ReadString(Section, "v", "(none)"), "deep");
+    {
+        const TRegistryStore S;
+        for (const size_t Levels : {size_t{1}, size_t{Depth / 2}, size_t{Depth - 1}}) {
+            const std::string Parent = Base + Section.substr(0, 2 * Levels - 1);
+            EXPECT_TRUE(S.KeyExists(Parent)) << Levels << " levels";
+            const auto Stored = S.KeyOf(Parent);
+            ASSERT_TRUE(Stored) << Levels << " levels";
+            EXPECT_EQ(Stored->Name, Parent);
+            EXPECT_TRUE(Stored->Values.empty());
+        }
+        EXPECT_TRUE(S.KeyExists(Key));
+        EXPECT_FALSE(S.KeyExists(Key + "\\a"));
+        EXPECT_FALSE(S.KeyExists(Base + "a\\b"));
+    }
+    // An empty key as deep, beside it.
+    const std::string Other = "HKEY_CURRENT_USER\\Software\\Other\\" + Section;
+    ASSERT_TRUE(TRegistryStore().CreateKey(Other));
+    EXPECT_LT(fs::file_size(Store), 3 * (Key.size() + Other.size()));
+    const TRegistryStore S;
+    EXPECT_TRUE(S.KeyExists(Other));
+    EXPECT_TRUE(S.KeyExists("HKEY_CURRENT_USER\\Software\\Other\\a\\a"));
+    EXPECT_EQ(TextOf(S, Key, "v"), "deep");
+}

@@ -25,18 +25,37 @@ void Check(bool Ok, const char* What)
     }
 }
 
-// A folder of this process for the store, on tmpfs where there is one: every input saves.
+// A folder of this process for the store, on tmpfs where there is one (every input saves),
+// in $TMPDIR when that is set. Removed as the process exits: an atexit handler would run after
+// a function-local path it used had been destroyed.
+class TStoreFolder {
+public:
+    TStoreFolder()
+    {
+        std::error_code Ec;
+        const char* Tmp = std::getenv("TMPDIR");
+        const bool Shm = !(Tmp && *Tmp) && fs::is_directory("/dev/shm", Ec);
+        std::string Templ = ((Shm ? fs::path("/dev/shm") : fs::temp_directory_path()) / "veltrane-fuzz-XXXXXX").string();
+        Check(::mkdtemp(Templ.data()) != nullptr, "no temporary folder");
+        FPath = Templ;
+    }
+    ~TStoreFolder()
+    {
+        std::error_code Ec;
+        fs::remove_all(FPath, Ec);
+    }
+    TStoreFolder(const TStoreFolder&) = delete;
+    TStoreFolder& operator=(const TStoreFolder&) = delete;
+    const fs::path& Path() const { return FPath; }
+
+private:
+    fs::path FPath;
+};
+
 const fs::path& Folder()
 {
-    static const fs::path Path = [] {
-        std::error_code Ec;
-        const fs::path Base = fs::is_directory("/dev/shm", Ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string Templ = (Base / "veltrane-fuzz-XXXXXX").string();
-        Check(::mkdtemp(Templ.data()) != nullptr, "no temporary folder");
-        std::atexit([] { fs::remove_all(Folder()); });
-        return fs::path(Templ);
-    }();
-    return Path;
+    static const TStoreFolder Store;
+    return Store.Path();
 }
 
 std::string ReadAll(const fs::path& Path)
