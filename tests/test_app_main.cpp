@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 class MainWindow : public AppTest {
 protected:
     void SetPassword(const QString& Text)
@@ -249,7 +251,13 @@ TEST_F(MainWindow, AFailedJobShowsItsErrorHidesTheProgressAndTheProgramGoesOn)
          "Cannot open file " + PathOf("missing") + "."},
         {"SpeedButton4", "SpeedButton3", PathOf("plain"), PathOf("no/such/folder/out"),
          "Cannot create file " + PathOf("no/such/folder/out") + "."},
+        // Opening a FIFO would wait for a writer with the window frozen; a device has no end.
+        {"SpeedButton1", "SpeedButton2", PathOf("fifo"), PathOf("out.vlq"),
+         "Cannot open file " + PathOf("fifo") + ": it is not a file but a pipe, a device or a socket (veltrane-cli reads those)"},
+        {"SpeedButton4", "SpeedButton3", "/dev/zero", PathOf("out"),
+         "Cannot open file /dev/zero: it is not a file but a pipe, a device or a socket (veltrane-cli reads those)"},
     };
+    ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Job);
         Boxes.clear();

@@ -1,6 +1,7 @@
 #include "platform/RegFormat.h"
 #include "platform/RegIniFile.h"
 #include "tests/EnvGuard.h"
+#include "tests/FileSystems.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
@@ -442,6 +443,25 @@ TEST_F(RegistryTest, TheLockIsNeverTakenThroughASymlink)
         EXPECT_FALSE(fs::exists(Dir / "victim")) << "the file a dangling lock link names is never made";
         EXPECT_EQ(StoreText(), "Windows Registry Editor Version 5.00\n\n" + Body);
     }
+}
+
+TEST_F(RegistryTest, AStoreLinkAnotherUserPlantedInASharedFolderIsNeverWrittenThrough)
+{
+    // The settings kept in a shared sticky folder, where another user has put a link to a file of
+    // the victim's: the kernel lets no one but the link's owner follow it, and neither do we.
+    TProtectedSymlinks Protected;
+    if (!Protected.Reason().empty())
+        GTEST_SKIP() << Protected.Reason();
+    WriteFile(PathOf("victim"), Bytes("the victim's own"));
+    PlantLink(Dir / "shared", "registry.reg", PathOf("victim"));
+    const std::string Planted = (Dir / "shared" / "registry.reg").string();
+    TRegIniFile Ini("Software\\Veltrane", Planted);
+    const std::string Refused = "Cannot open file " + Planted + ": Permission denied";
+    EXPECT_EQ(MessageOf([&] { Ini.ReadInteger("Options", "Encryption", 0); }), Refused);
+    EXPECT_EQ(MessageOf([&] { Ini.WriteInteger("Options", "Encryption", 2); }),
+              "Failed to create key Options (" + Refused + ")");
+    EXPECT_EQ(ReadFile(PathOf("victim")), Bytes("the victim's own"));
+    EXPECT_TRUE(fs::is_symlink(Planted));
 }
 
 TEST_F(RegistryTest, AStoreThatIsASymlinkIsWrittenThroughIt)
