@@ -2,7 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Window.h"
-#include "platform/RegIniFile.h"
+#include "desktop/RegIniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // TkorUrl: a link component that opens its address with the browser of the ".htm" association.
 #pragma once
 
-#include "platform/Shell.h"
+#include "desktop/Shell.h"
 
 #include <QObject>
 

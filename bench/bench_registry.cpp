@@ -1,7 +1,7 @@
 // The settings store on a large file: what the options dialog's load and save cost when the
 // store holds many other programs' keys. Run: bench_registry (a temporary store, removed after).
-#include "platform/RegFormat.h"
-#include "platform/RegIniFile.h"
+#include "desktop/RegFormat.h"
+#include "desktop/RegIniFile.h"
 
 #include <benchmark/benchmark.h>
 

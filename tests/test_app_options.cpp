@@ -2,7 +2,7 @@
 // "EXTRA Encryption", and each way the store can fail. The store is the test's own.
 #include "tests/AppTest.h"
 
-#include "platform/Registry.h"
+#include "desktop/Registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

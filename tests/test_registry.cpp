@@ -1,5 +1,5 @@
-#include "platform/RegFormat.h"
-#include "platform/RegIniFile.h"
+#include "desktop/RegFormat.h"
+#include "desktop/RegIniFile.h"
 #include "tests/EnvGuard.h"
 #include "tests/FileSystems.h"
 #include "tests/TempDir.h"

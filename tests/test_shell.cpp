@@ -1,4 +1,4 @@
-#include "platform/Shell.h"
+#include "desktop/Shell.h"
 #include "tests/EnvGuard.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"

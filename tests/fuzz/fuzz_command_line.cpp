@@ -1,7 +1,7 @@
 // Command lines: the splitter takes anything; an argument list quoted and split again is the
 // same list; and a desktop entry's Exec line, made into an open command, cut at its placeholder,
 // given the address and split, is the argument list the entry runs.
-#include "platform/Shell.h"
+#include "desktop/Shell.h"
 #include "tests/fuzz/FuzzInput.h"
 
 #include <string>

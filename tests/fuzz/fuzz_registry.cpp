@@ -1,8 +1,8 @@
 // The settings file under any input: what is read is written back and read again unchanged,
 // writing is stable after one round, and a store file that cannot be parsed is never
 // overwritten by a save (it is moved aside whole).
-#include "platform/RegFormat.h"
-#include "platform/RegIniFile.h"
+#include "desktop/RegFormat.h"
+#include "desktop/RegIniFile.h"
 
 #include <cstdio>
 #include <cstdlib>

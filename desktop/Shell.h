@@ -2,7 +2,7 @@
 // ".htm" browser association), and WinExec.
 #pragma once
 
-#include "platform/Registry.h"
+#include "desktop/Registry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "desktop/Registry.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Classes.h"

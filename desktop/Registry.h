@@ -2,7 +2,7 @@
 // read once, written whole under its lock.
 #pragma once
 
-#include "platform/RegFormat.h"
+#include "desktop/RegFormat.h"
 #include "platform/SysUtils.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/RegFormat.h"
+#include "desktop/RegFormat.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // TRegIniFile: the INI-style view of a key of HKEY_CURRENT_USER in the settings store.
 #pragma once
 
-#include "platform/Registry.h"
+#include "desktop/Registry.h"
 
 #include <cstdint>
 #include <string>

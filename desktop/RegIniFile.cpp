@@ -1,6 +1,6 @@
-#include "platform/RegIniFile.h"
+#include "desktop/RegIniFile.h"
 
-#include "platform/RegFormat.h"
+#include "desktop/RegFormat.h"
 #include "platform/SysUtils.h"
 
 namespace {
