@@ -190,7 +190,8 @@ bool ParseTempName(const std::string& Name, TTempName& Out)
     if (Rest.size() < StampLength + 5 + 2 + RandomLength || Rest.compare(StampLength, 4, "-pid") != 0)
         return false;
     struct tm Utc {};
-    const char* End = ::strptime(Rest.substr(0, StampLength).c_str(), "%Y%m%dT%H%M%SZ", &Utc);
+    const std::string Stamp = Rest.substr(0, StampLength);  // End points into it
+    const char* End = ::strptime(Stamp.c_str(), "%Y%m%dT%H%M%SZ", &Utc);
     if (!End || *End)
         return false;
     const size_t PidEnd = Rest.find('-', StampLength + 4);
