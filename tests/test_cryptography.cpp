@@ -1,5 +1,4 @@
 #include "cipher/Cryptography.h"
-#include "tests/ForcedKernel.h"
 #include "tests/ReferenceFold.h"
 #include "tests/TestStreams.h"
 

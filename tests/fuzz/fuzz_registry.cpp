@@ -3,6 +3,7 @@
 // overwritten by a save (it is moved aside whole).
 #include "desktop/RegFormat.h"
 #include "desktop/RegIniFile.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void Check(bool Ok, const char* What)
-{
-    if (!Ok) {
-        std::fprintf(stderr, "fuzz_registry: %s\n", What);
-        std::abort();
-    }
-}
 
 // A folder of this process for the store, on tmpfs where there is one (every input saves),
 // in $TMPDIR when that is set. Removed as the process exits: an atexit handler would run after

@@ -38,11 +38,11 @@ const TRules& Rules()
 {
     static const TRules R = [] {
         TRules Out;
-        const char* Spec = std::getenv("VELTRANE_FAULT");
-        if (!Spec)
+        const char* Wanted = std::getenv("VELTRANE_FAULT");
+        if (!Wanted)
             return Out;
         char Copy[256];
-        std::snprintf(Copy, sizeof Copy, "%s", Spec);
+        std::snprintf(Copy, sizeof Copy, "%s", Wanted);
         char* Save = nullptr;
         for (char* Rule = strtok_r(Copy, ",", &Save); Rule; Rule = strtok_r(nullptr, ",", &Save)) {
             int Fd;
