@@ -4,10 +4,7 @@
 #include "tests/AppTest.h"
 
 #include "app/korUrl.h"
-
-#include <chrono>
-#include <fstream>
-#include <thread>
+#include "tests/Recorded.h"
 
 namespace fs = std::filesystem;
 
@@ -44,11 +41,7 @@ protected:
         for (const char* Name : {"XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"})
             Env.Set(Name, PathOf("empty"));
         // Shell built-ins only: PATH leads nowhere.
-        const std::string Record = PathOf("args.txt");
-        const std::string Script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + Record +
-                                   "'\n: > '" + Record + ".done'\n";
-        WriteFile(PathOf("record.sh"), std::vector<uint8_t>(Script.begin(), Script.end()));
-        fs::permissions(PathOf("record.sh"), fs::perms(0755));
+        WriteScript(PathOf("record.sh"), RecordArguments(PathOf("args.txt")));
     }
 
     // Stores the ".htm" association with Command as its open command; "$S" stands for the script.
@@ -59,17 +52,7 @@ protected:
     }
 
     // The arguments the script was started with, one a line, once it has written them.
-    std::string Recorded()
-    {
-        const std::string Done = PathOf("args.txt.done");
-        for (int I = 0; I < 250 && !fs::exists(Done); ++I)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream In(PathOf("args.txt"));
-        std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-        fs::remove(PathOf("args.txt"));
-        fs::remove(Done);
-        return Text;
-    }
+    std::string Arguments() { return Recorded(PathOf("args.txt")); }
 };
 
 TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlaceholder)
@@ -101,7 +84,7 @@ TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlacehold
         TkorUrl Link(nullptr);
         Link.Url = Row.Url;
         EXPECT_NO_THROW(Link.LaunchUrl());
-        EXPECT_EQ(Recorded(), Row.Arguments);
+        EXPECT_EQ(Arguments(), Row.Arguments);
     }
     EXPECT_FALSE(fs::exists(PathOf("out")));
 }
@@ -131,7 +114,7 @@ TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
     Associate(R"("$S" "%1")");
     Find<QAction>(Form1, "About1")->trigger();
     Click(Form5, "SpeedButton1");
-    EXPECT_EQ(Recorded(), std::string(MakerPageUrl) + "\n");
+    EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(Form5->isVisible());
 }

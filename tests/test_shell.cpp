@@ -1,13 +1,12 @@
 #include "desktop/Shell.h"
 #include "tests/EnvGuard.h"
+#include "tests/Recorded.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
-#include <chrono>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -140,21 +139,9 @@ protected:
             return "(no value)";
         return std::string(reinterpret_cast<char*>(Buffer));
     }
-    void Script(const std::string& Name, const std::string& Body)
-    {
-        WriteFile(PathOf(Name), Bytes("#!/bin/sh\n" + Body));
-        fs::permissions(PathOf(Name), fs::perms(0755));
-    }
+    void Script(const std::string& Name, const std::string& Body) { WriteScript(PathOf(Name), Body); }
     TEnvGuard Env;
 };
-
-std::string WaitForFile(const std::string& Path)
-{
-    for (int I = 0; I < 200 && !fs::exists(Path + ".done"); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream In(Path);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
 
 int ZombieChildren()
 {
@@ -224,7 +211,7 @@ TEST_F(ShellTest, WinExecRunsTheProgramItselfWithPlainArguments)
     EXPECT_EQ(WinExec(Line, 10), 33u);
     // Reaped before WinExec returns, and the program is nobody's child here.
     EXPECT_EQ(ZombieChildren(), 0);
-    EXPECT_EQ(WaitForFile(PathOf("args.txt")), "a b\n;ls\n|cat\n$(id)\n`id`\n$HOME\nx&y\n");
+    EXPECT_EQ(Recorded(PathOf("args.txt")), "a b\n;ls\n|cat\n$(id)\n`id`\n$HOME\nx&y\n");
     std::ifstream Parent(PathOf("args.txt.parent"));
     pid_t ParentPid = 0;
     Parent >> ParentPid;
@@ -264,9 +251,8 @@ TEST_F(ShellTest, TheDefaultBrowsersEntryRunsWithItsOwnArguments)
         WriteFile(PathOf("data/applications/web.desktop"), Bytes("[Desktop Entry]\nName=Web\nExec=" + Row.Exec + "\n"));
         const std::string Command = DesktopBrowserCommand();
         ASSERT_NE(Command, "");
-        fs::remove(PathOf("args.txt.done"));
         EXPECT_EQ(WinExec(CommandWithUrl(Command, Url), 10), 33u) << Command;
-        EXPECT_EQ(WaitForFile(PathOf("args.txt")), Row.Recorded) << Command;
+        EXPECT_EQ(Recorded(PathOf("args.txt")), Row.Recorded) << Command;
     }
 
     // An entry the command cannot carry is opened through xdg-open, which reads the entry itself.
