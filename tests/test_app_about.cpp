@@ -6,6 +6,8 @@
 #include "app/korUrl.h"
 #include "tests/Recorded.h"
 
+#include <QSocketNotifier>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,10 +91,9 @@ TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlacehold
     EXPECT_FALSE(fs::exists(PathOf("out")));
 }
 
-TEST_F(BrowserLaunch, WithoutAnAssociationOrAnOpenCommandNothingHappens)
+TEST_F(BrowserLaunch, AnAssociationWithoutAnOpenCommandDoesNothing)
 {
     const std::string Rows[] = {
-        "",                                                                  // nothing stored
         "[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n",                      // no class
         "[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n\n[HKEY_CLASSES_ROOT\\TestPage\\shell\\edit\\command]\n@=\"x\"\n",
         "[HKEY_CLASSES_ROOT\\.htm]\n\"Other\"=\"TestPage\"\n",               // no default value
@@ -117,6 +118,49 @@ TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
     EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(Form5->isVisible());
+}
+
+// Without an association the page opens as the desktop opens it: xdg-open, with the address as
+// its one argument.
+TEST_F(BrowserLaunch, WithoutAnAssociationXdgOpenGetsTheAddress)
+{
+    fs::create_directories(Dir / "bin");
+    WriteScript(PathOf("bin/xdg-open"), RecordArguments(PathOf("args.txt")));
+    Env.Set("PATH", PathOf("bin"));
+    Find<QAction>(Form1, "About1")->trigger();
+    Click(Form5, "SpeedButton1");
+    EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
+    auto* Link = Find<TkorUrl>(Form5, "korUrl1");
+    ASSERT_TRUE(QTest::qWaitFor([Link] { return Link->findChildren<QSocketNotifier*>().isEmpty(); }, 5000))
+        << "the end of xdg-open never seen";
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Form5->isVisible());
+}
+
+TEST_F(BrowserLaunch, WhenNothingCanOpenThePageTheAboutBoxSaysSo)
+{
+    const std::pair<const char*, QString> Rows[] = {
+        {nullptr, "No program to open web pages was found (xdg-open is not installed)"},
+        {"exit 3\n", "No program to open web pages was found (xdg-open found none)"},
+        {"exit 4\n", "The web page could not be opened (xdg-open: exit status 4)"},
+        {"kill -9 $$\n", "The web page could not be opened (xdg-open: killed by signal 9)"},
+    };
+    fs::create_directories(Dir / "bin");
+    Env.Set("PATH", PathOf("bin"));
+    Find<QAction>(Form1, "About1")->trigger();
+    for (const auto& [Script, Text] : Rows) {
+        SCOPED_TRACE(Text.toStdString());
+        fs::remove(PathOf("bin/xdg-open"));
+        if (Script)
+            WriteScript(PathOf("bin/xdg-open"), Script);
+        Boxes.clear();
+        Click(Form5, "SpeedButton1");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }, 5000));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(Boxes[0].Text, Text);
+        EXPECT_TRUE(Form5->isVisible());
+    }
 }
 
 TEST_F(BrowserLaunch, ABrowserThatCannotBeStartedIsAnErrorAndTheAboutBoxStays)
