@@ -1,8 +1,12 @@
 #include "app/korUrl.h"
 
+#include "app/Dialogs.h"
 #include "platform/SysUtils.h"
 
+#include <QSocketNotifier>
+
 #include <array>
+#include <memory>
 
 uint32_t ShowCommandOf(TUrlShowCmd Value)
 {
@@ -46,10 +50,25 @@ void TkorUrl::LaunchUrl()
 {
     const uint32_t ShowCmd = ShowCommandOf(UrlShowCommand);
     std::string C;
-    if (ReadRegDefault(THKey::ClassesRoot, ".htm", C) != ERROR_SUCCESS)
+    if (ReadRegDefault(THKey::ClassesRoot, ".htm", C) != ERROR_SUCCESS) {
+        OpenOnDesktop();
         return;
+    }
     if (ReadRegDefault(THKey::ClassesRoot, C + "\\shell\\open\\command", C) != ERROR_SUCCESS)
         return;
     if (WinExec(CommandWithUrl(C, Url), ShowCmd) < 32)
         throw Exception("Couldn't launch default browser");
+}
+
+void TkorUrl::OpenOnDesktop()
+{
+    auto Open = std::make_shared<TDesktopOpen>(Url);
+    // xdg-open soon ends, having handed the page on or found nothing to take it; its end comes
+    // through the event loop, so the window never waits for it.
+    auto* Ended = new QSocketNotifier(Open->Descriptor(), QSocketNotifier::Read, this);
+    connect(Ended, &QSocketNotifier::activated, this, [Ended, Open] {
+        Ended->setEnabled(false);
+        Ended->deleteLater();
+        Guarded([&Open] { Open->Finish(); });
+    });
 }

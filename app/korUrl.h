@@ -1,4 +1,5 @@
-// TkorUrl: a link component that opens its address with the browser of the ".htm" association.
+// TkorUrl: a link component that opens its address with the browser of the ".htm" association,
+// or else as the desktop opens web pages.
 #pragma once
 
 #include "desktop/Shell.h"
@@ -38,5 +39,10 @@ public:
     // Reads the default value of Root\SubKey into Value: 0, or the error code with Value unchanged.
     long ReadRegDefault(THKey Root, const std::string& SubKey, std::string& Value) const;
     // Runs the association's open command with Url; raises "Couldn't launch default browser".
+    // Without an association the page opens as the desktop opens it, through xdg-open; when
+    // nothing can open it, the standard error box says so.
     void LaunchUrl();
+
+private:
+    void OpenOnDesktop();
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Classes.h"
+#include "platform/Fd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,22 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TFd {
-public:
-    explicit TFd(int Fd) : FFd(Fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 // The store's lock file, held with flock. Never through a symlink: a link planted there must
 // not make us create or lock the file it names. One handle per store path and process, shared,

@@ -1,13 +1,12 @@
 #include "desktop/Shell.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/SysUtils.h"
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -15,297 +14,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
-namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* HtmClass = "htmlfile";
-
-std::string Env(const char* Name, const std::string& Default)
-{
-    const char* V = std::getenv(Name);
-    return V && *V ? V : Default;
-}
-
-std::vector<std::string> SplitPaths(const std::string& S)
-{
-    std::vector<std::string> Out;
-    std::stringstream In(S);
-    for (std::string Item; std::getline(In, Item, ':');)
-        if (!Item.empty())
-            Out.push_back(Item);
-    return Out;
-}
-
-std::string HomeDir() { return Env("HOME", "/"); }
-
-std::vector<std::string> DataDirs()
-{
-    std::vector<std::string> Dirs{Env("XDG_DATA_HOME", HomeDir() + "/.local/share")};
-    for (const auto& D : SplitPaths(Env("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
-        Dirs.push_back(D);
-    return Dirs;
-}
-
-// The value of Key in [Group] of a desktop-style file.
-std::string IniValue(const std::string& Path, const std::string& Group, const std::string& Key)
-{
-    std::ifstream In(Path);
-    std::string Line;
-    bool InGroup = false;
-    while (std::getline(In, Line)) {
-        if (!Line.empty() && Line.back() == '\r')
-            Line.pop_back();
-        if (!Line.empty() && Line[0] == '[') {
-            InGroup = Line == "[" + Group + "]";
-            continue;
-        }
-        if (InGroup && Line.rfind(Key + "=", 0) == 0)
-            return Line.substr(Key.size() + 1);
-    }
-    return {};
-}
-
-std::string FindDesktopFile(const std::string& Id)
-{
-    for (const auto& D : DataDirs()) {
-        const fs::path P = fs::path(D) / "applications" / Id;
-        std::error_code Ec;
-        if (fs::is_regular_file(P, Ec))
-            return P.string();
-    }
-    return {};
-}
-
-// The desktop entry the user's desktop opens web pages with.
-std::string DefaultHtmlDesktopFile()
-{
-    std::vector<std::pair<std::string, std::string>> Lists;  // file, group
-    Lists.emplace_back(Env("XDG_CONFIG_HOME", HomeDir() + "/.config") + "/mimeapps.list", "Default Applications");
-    for (const auto& D : SplitPaths(Env("XDG_CONFIG_DIRS", "/etc/xdg")))
-        Lists.emplace_back(D + "/mimeapps.list", "Default Applications");
-    for (const auto& D : DataDirs())
-        Lists.emplace_back(D + "/applications/mimeapps.list", "Default Applications");
-    for (const auto& D : DataDirs())
-        Lists.emplace_back(D + "/applications/mimeinfo.cache", "MIME Cache");
-    for (const auto& [File, Group] : Lists) {
-        std::stringstream Ids(IniValue(File, Group, "text/html"));
-        for (std::string Id; std::getline(Ids, Id, ';');)
-            if (!Id.empty())
-                if (auto Path = FindDesktopFile(Id); !Path.empty())
-                    return Path;
-    }
-    return {};
-}
-
-// One argument of an Exec line after its field codes: the text around each URL field code
-// (%u %U %f %F), so one code gives two parts and a lone code two empty ones.
-using TExecParts = std::vector<std::string>;
-
-// Exec= of a desktop entry split into its arguments. Inside double quotes a backslash escapes
-// only '"', '`', '$' and '\'; any other backslash, and every one outside quotes, is plain.
-std::vector<TExecParts> ParseExec(const std::string& Exec, const TDesktopEntry& Entry)
-{
-    std::vector<std::string> Args;
-    std::string Current;
-    bool InArg = false, Quoted = false;
-    for (size_t I = 0; I < Exec.size(); ++I) {
-        const char C = Exec[I];
-        if (Quoted) {
-            if (C == '\\' && I + 1 < Exec.size() && std::strchr("\"`$\\", Exec[I + 1]))
-                Current.push_back(Exec[++I]);
-            else if (C == '"')
-                Quoted = false;
-            else
-                Current.push_back(C);
-        } else if (C == '"') {
-            Quoted = InArg = true;
-        } else if (C == ' ' || C == '\t') {
-            if (InArg)
-                Args.push_back(Current);
-            Current.clear();
-            InArg = false;
-        } else {
-            Current.push_back(C);
-            InArg = true;
-        }
-    }
-    if (InArg)
-        Args.push_back(Current);
-
-    std::vector<TExecParts> Out;
-    for (const auto& A : Args) {
-        if (A == "%i") {  // two arguments, or none without an icon
-            if (!Entry.Icon.empty()) {
-                Out.push_back({"--icon"});
-                Out.push_back({Entry.Icon});
-            }
-            continue;
-        }
-        TExecParts Parts{""};
-        bool Dropped = false;
-        for (size_t I = 0; I < A.size(); ++I) {
-            if (A[I] != '%' || I + 1 >= A.size()) {
-                Parts.back().push_back(A[I]);
-                continue;
-            }
-            const char Code = A[++I];
-            if (Code == '%')
-                Parts.back().push_back('%');
-            else if (std::strchr("uUfF", Code))
-                Parts.emplace_back();
-            else if (Code == 'c')
-                Parts.back() += Entry.Name;
-            else if (Code == 'k')
-                Parts.back() += Entry.Location;
-            else
-                Dropped = true;  // the deprecated codes, and %i within an argument, carry nothing
-        }
-        if (Parts.size() > 1 || !Parts[0].empty() || !Dropped)
-            Out.push_back(std::move(Parts));
-    }
-    return Out;
-}
-
-std::string Joined(const TExecParts& Parts, const std::string& Url)
-{
-    std::string Out = Parts[0];
-    for (size_t I = 1; I < Parts.size(); ++I)
-        Out += Url + Parts[I];
-    return Out;
-}
-
-// The program name's rules: quotes group, nothing escapes; it cannot hold a '"'.
-std::string QuoteProgram(const std::string& P)
-{
-    if (!P.empty() && P.find_first_of(" \t") == std::string::npos)
-        return P;
-    return "\"" + P + "\"";
-}
-
-// The arguments' rules: backslashes are plain except before a '"'.
-std::string QuoteArgument(const std::string& A)
-{
-    if (!A.empty() && A.find_first_of(" \t\"") == std::string::npos)
-        return A;
-    std::string Out = "\"";
-    size_t Backslashes = 0;
-    for (char C : A) {
-        if (C == '\\') {
-            ++Backslashes;
-        } else if (C == '"') {
-            Out.append(Backslashes + 1, '\\');  // doubles those already out, escapes the quote
-            Backslashes = 0;
-        } else {
-            Backslashes = 0;
-        }
-        Out.push_back(C);
-    }
-    Out.append(Backslashes, '\\');
-    // A quoted argument never ends in %1" (after an escaped quote that would read as the
-    // quoted placeholder): the quotes close before the 1.
-    if (A.ends_with("%1"))
-        return Out.substr(0, Out.size() - 1) + "\"1";
-    return Out + "\"";
-}
-
-std::string FindInPath(const std::string& Program)
-{
-    for (const auto& D : SplitPaths(Env("PATH", "/usr/bin:/bin"))) {
-        const std::string P = D + "/" + Program;
-        if (::access(P.c_str(), X_OK) == 0)
-            return P;
-    }
-    return {};
-}
-
-void Snapshot(TRegKey& Key, const std::string& Name, const std::string& Default)
-{
-    Key.Name = Name;
-    Key.Values = {{"", TRegValue::Text(Default)}};
-}
-
-}  // namespace
-
-std::vector<std::string> ExecArguments(const std::string& Exec, const std::string& Url, const TDesktopEntry& Entry)
-{
-    std::vector<std::string> Argv;
-    bool HasUrl = false;
-    for (const auto& Parts : ParseExec(Exec, Entry)) {
-        HasUrl = HasUrl || Parts.size() > 1;
-        Argv.push_back(Joined(Parts, Url));
-    }
-    if (!HasUrl && !Argv.empty())
-        Argv.push_back(Url);
-    return Argv;
-}
-
-std::optional<std::string> QuoteCommandLine(const std::vector<std::string>& Argv)
-{
-    if (Argv.empty())
-        return std::string();
-    std::string Line;
-    const std::string& Program = Argv[0];
-    if (Program.find('"') == std::string::npos) {
-        Line = QuoteProgram(Program);
-    } else {
-        // Through env (found on PATH) the name takes the argument rules; env reads one with '=' as a variable.
-        if (Program.find('=') != std::string::npos)
-            return std::nullopt;
-        Line = "env -- " + QuoteArgument(Program);
-    }
-    for (size_t I = 1; I < Argv.size(); ++I)
-        Line += " " + QuoteArgument(Argv[I]);
-    return Line;
-}
-
-std::string DesktopExecCommand(const std::string& Exec, const TDesktopEntry& Entry)
-{
-    const auto Args = ParseExec(Exec, Entry);
-    // The address can only follow everything else, as an argument of its own.
-    size_t Prefix = Args.size();
-    for (size_t I = 0; I < Args.size(); ++I)
-        if (Args[I].size() > 1) {
-            if (I == 0 || I + 1 != Args.size() || Args[I] != TExecParts{"", ""})
-                return {};
-            Prefix = I;
-            break;
-        }
-    if (Prefix == 0)
-        return {};
-    std::vector<std::string> Argv;
-    for (size_t I = 0; I < Prefix; ++I)
-        Argv.push_back(Args[I][0]);
-    const auto Line = QuoteCommandLine(Argv);
-    return Line ? *Line + " \"%1\"" : std::string();
-}
-
-std::string CommandWithUrl(std::string Command, const std::string& Url)
-{
-    auto P = Command.find("\"%1\"");
-    if (P == std::string::npos)
-        P = Command.find("%1");
-    if (P != std::string::npos)
-        Command.resize(P);
-    return Command + " " + Url;
-}
-
-std::string DesktopBrowserCommand()
-{
-    if (const auto Desktop = DefaultHtmlDesktopFile(); !Desktop.empty()) {
-        const TDesktopEntry Entry{IniValue(Desktop, "Desktop Entry", "Icon"), IniValue(Desktop, "Desktop Entry", "Name"),
-                                  Desktop};
-        const auto Command = DesktopExecCommand(IniValue(Desktop, "Desktop Entry", "Exec"), Entry);
-        if (!Command.empty())
-            return Command;
-    }
-    // xdg-open runs what the desktop entry says, however its Exec line is made.
-    if (const auto Open = FindInPath("xdg-open"); !Open.empty())
-        if (const auto Line = QuoteCommandLine({Open}))
-            return *Line + " \"%1\"";
-    return {};
-}
 
 long RegOpenKeyEx(THKey Root, const std::string& SubKey, TRegKey& Key, const std::string& StorePath)
 {
@@ -321,18 +29,6 @@ long RegOpenKeyEx(THKey Root, const std::string& SubKey, TRegKey& Key, const std
         Key.Name = Full;
         Key.Values.clear();
         return ERROR_SUCCESS;
-    }
-    // Without a stored association, the desktop's browser stands in for the ".htm" class.
-    if (Root == THKey::ClassesRoot && !Store.KeyExists(RootName + "\\.htm")) {
-        const bool Htm = SameText(SubKey, ".htm");
-        const bool Command = SameText(SubKey, std::string(HtmClass) + "\\shell\\open\\command");
-        if (Htm || Command) {
-            const std::string Browser = DesktopBrowserCommand();
-            if (!Browser.empty()) {
-                Snapshot(Key, Full, Htm ? HtmClass : Browser);
-                return ERROR_SUCCESS;
-            }
-        }
     }
     return ERROR_FILE_NOT_FOUND;
 }
@@ -357,6 +53,16 @@ long RegQueryValueEx(const TRegKey& Key, const std::string& Name, uint32_t& Type
         return ERROR_SUCCESS;
     }
     return ERROR_FILE_NOT_FOUND;
+}
+
+std::string CommandWithUrl(std::string Command, const std::string& Url)
+{
+    auto P = Command.find("\"%1\"");
+    if (P == std::string::npos)
+        P = Command.find("%1");
+    if (P != std::string::npos)
+        Command.resize(P);
+    return Command + " " + Url;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
@@ -416,6 +122,16 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
 
 namespace {
 
+std::vector<std::string> SplitPaths(const std::string& S)
+{
+    std::vector<std::string> Out;
+    std::stringstream In(S);
+    for (std::string Item; std::getline(In, Item, ':');)
+        if (!Item.empty())
+            Out.push_back(Item);
+    return Out;
+}
+
 // The file execvp would run for Program, found before forking: between fork and exec only
 // async-signal-safe calls are allowed. Empty, with Error set, when there is none.
 std::string ProgramFile(const std::string& Program, int& Error)
@@ -423,7 +139,8 @@ std::string ProgramFile(const std::string& Program, int& Error)
     Error = ENOENT;
     if (Program.find('/') != std::string::npos)
         return Program;
-    for (const auto& Dir : SplitPaths(Env("PATH", "/usr/bin:/bin"))) {
+    const char* Path = std::getenv("PATH");
+    for (const auto& Dir : SplitPaths(Path && *Path ? Path : "/usr/bin:/bin")) {
         const std::string P = Dir + "/" + Program;
         struct stat St {};
         if (::stat(P.c_str(), &St) != 0)
@@ -435,15 +152,128 @@ std::string ProgramFile(const std::string& Program, int& Error)
     return {};
 }
 
-uint32_t ErrorCode(int Error)
+// WinExec's code for a program that could not be run.
+uint32_t ExecErrorCode(int Error)
 {
     switch (Error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_FORMAT;
-    case EACCES: return 5;  // ERROR_ACCESS_DENIED
-    default: return 0;      // out of resources
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return ERROR_ACCESS_DENIED;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL: return ERROR_BAD_FORMAT;
+    default: return 0;  // out of memory or resources
     }
+}
+
+// What the processes between fork and exec tell the starter through their pipe.
+enum class TStage : int32_t { Fork, Exec, Exit };
+struct TReport {
+    TStage Stage;
+    int32_t Value;  // errno, or for Exit the wait status
+};
+
+// Tell and Exec run in the children, between fork and exec: async-signal-safe calls only.
+void Tell(int Fd, TReport Report)
+{
+    while (::write(Fd, &Report, sizeof Report) < 0 && errno == EINTR) {
+    }
+}
+
+[[noreturn]] void Exec(const char* Program, char* const* Argv, int Null, int Reports)
+{
+    ::setsid();  // the program outlives us
+    // Our handlers and ignored signals are no business of the program; the mask, blocked
+    // since the fork, opens only once the handlers are gone.
+    struct sigaction Default {};
+    Default.sa_handler = SIG_DFL;
+    for (int S = 1; S < NSIG; ++S)
+        ::sigaction(S, &Default, nullptr);
+    sigset_t None;
+    ::sigemptyset(&None);
+    ::sigprocmask(SIG_SETMASK, &None, nullptr);
+    if (::dup2(Null, STDIN_FILENO) >= 0)
+        ::execve(Program, Argv, environ);
+    Tell(Reports, {TStage::Exec, errno});
+    ::_exit(127);
+}
+
+// Starts Args[0] from a child that ends at once, so the program is never ours to reap; with
+// Watch, a watcher between them waits for it and tells how it ended. Returns the read end of
+// the report pipe, which closes once the program runs (without Watch) or has ended (with it);
+// -1 with Code set when nothing was started.
+int Launch(std::vector<std::string> Args, bool Watch, uint32_t& Code)
+{
+    int Error = 0;
+    const std::string Program = ProgramFile(Args[0], Error);
+    Code = ExecErrorCode(Error);
+    if (Program.empty())
+        return -1;
+    std::vector<char*> Argv;
+    for (auto& A : Args)
+        Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+
+    Code = 0;
+    int Pipe[2];
+    if (::pipe2(Pipe, O_CLOEXEC) != 0)
+        return -1;
+    TFd Reports(Pipe[0]);
+    const TFd Writer(Pipe[1]);
+    // Close-on-exec: the program gets it only as its input.
+    const TFd Null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (Null.Get() < 0)
+        return -1;
+
+    // No handler of ours may run in the children: a signal waits until the program has its own.
+    sigset_t All, Old;
+    ::sigfillset(&All);
+    ::pthread_sigmask(SIG_SETMASK, &All, &Old);
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Reports.Get());
+        const pid_t Next = ::fork();
+        if (Next == 0) {
+            if (!Watch)
+                Exec(Program.c_str(), Argv.data(), Null.Get(), Writer.Get());
+            const pid_t Started = ::fork();
+            if (Started == 0)
+                Exec(Program.c_str(), Argv.data(), Null.Get(), Writer.Get());
+            int Status = 0;
+            if (Started < 0)
+                Tell(Writer.Get(), {TStage::Fork, errno});
+            else if (::waitpid(Started, &Status, 0) == Started)
+                Tell(Writer.Get(), {TStage::Exit, Status});
+            ::_exit(0);
+        }
+        if (Next < 0)
+            Tell(Writer.Get(), {TStage::Fork, errno});
+        ::_exit(0);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+    if (Child < 0)
+        return -1;
+    int Status = 0;
+    while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+    }
+    Code = 33;
+    return Reports.Release();
+}
+
+std::optional<TReport> NextReport(int Fd)
+{
+    TReport Report{};
+    ssize_t N;
+    while ((N = ::read(Fd, &Report, sizeof Report)) < 0 && errno == EINTR) {
+    }
+    if (N == static_cast<ssize_t>(sizeof Report))
+        return Report;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -454,52 +284,57 @@ uint32_t WinExec(const std::string& CommandLine, [[maybe_unused]] uint32_t ShowC
     auto Args = SplitCommandLine(CommandLine);
     if (Args.empty() || Args[0].empty())
         return ERROR_FILE_NOT_FOUND;
-    int Error = 0;
-    const std::string Program = ProgramFile(Args[0], Error);
-    if (Program.empty())
-        return ErrorCode(Error);
-    std::vector<char*> Argv;
-    for (auto& A : Args)
-        Argv.push_back(A.data());
-    Argv.push_back(nullptr);
-
-    // The program is started by a child that ends at once, so it is never ours to reap: the
-    // child is waited for here, and tells through the pipe why an exec failed.
-    int Pipe[2];
-    if (::pipe2(Pipe, O_CLOEXEC) != 0)
-        return 0;
-    const pid_t Child = ::fork();
-    if (Child == 0) {
-        ::close(Pipe[0]);
-        const pid_t Grandchild = ::fork();
-        if (Grandchild == 0) {
-            ::setsid();  // the browser outlives us
-            const int Null = ::open("/dev/null", O_RDONLY);
-            if (Null >= 0)
-                ::dup2(Null, STDIN_FILENO);
-            ::execve(Program.c_str(), Argv.data(), environ);
-        }
-        if (Grandchild <= 0) {  // the exec, or the fork, failed
-            const int Failed = errno;
-            [[maybe_unused]] const ssize_t W = ::write(Pipe[1], &Failed, sizeof Failed);
-        }
-        ::_exit(0);
-    }
-    ::close(Pipe[1]);
-    if (Child < 0) {
-        ::close(Pipe[0]);
-        return 0;
-    }
-    int Status = 0;
-    while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-    }
-    // Closed without a word once the program runs (close-on-exec), or the reason it does not.
-    int Failed = 0;
-    ssize_t N;
-    while ((N = ::read(Pipe[0], &Failed, sizeof Failed)) < 0 && errno == EINTR) {
-    }
-    ::close(Pipe[0]);
-    if (N == static_cast<ssize_t>(sizeof Failed))
-        return ErrorCode(Failed);
+    uint32_t Code = 0;
+    const TFd Reports(Launch(std::move(Args), false, Code));
+    if (Reports.Get() < 0)
+        return Code;
+    // Closed without a word once the program runs, or the reason it does not.
+    if (const auto Report = NextReport(Reports.Get()))
+        return Report->Stage == TStage::Exec ? ExecErrorCode(Report->Value) : 0;
     return 33;
+}
+
+namespace {
+
+const std::string NoBrowser = "No program to open web pages was found (%s)";
+const std::string NotOpened = "The web page could not be opened (xdg-open: %s)";
+
+int StartDesktopOpen(const std::string& Url)
+{
+    uint32_t Code = 0;
+    const int Reports = Launch({"xdg-open", Url}, true, Code);
+    if (Reports >= 0)
+        return Reports;
+    if (Code == ERROR_FILE_NOT_FOUND)
+        throw Exception(Format(NoBrowser, "xdg-open is not installed"));
+    throw Exception(Format(NotOpened, "it could not be started"));
+}
+
+}  // namespace
+
+TDesktopOpen::TDesktopOpen(const std::string& Url) : FReports(StartDesktopOpen(Url)) {}
+
+void TDesktopOpen::Finish()
+{
+    // The watcher's last word; a failed exec or fork comes before it.
+    std::optional<TReport> Last, Failed;
+    while (const auto Report = NextReport(FReports.Get())) {
+        Last = Report;
+        if (Report->Stage != TStage::Exit && !Failed)
+            Failed = Report;
+    }
+    if (Failed && Failed->Stage == TStage::Exec && Failed->Value == ENOENT)
+        throw Exception(Format(NoBrowser, "xdg-open is not installed"));
+    if (Failed)
+        throw Exception(Format(NotOpened, std::strerror(Failed->Value)));
+    if (!Last)
+        throw Exception(Format(NotOpened, "its end was not seen"));
+    const int Status = Last->Value;
+    // 3: "A required tool could not be found", xdg-open's word for finding no browser.
+    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 3)
+        throw Exception(Format(NoBrowser, "xdg-open found none"));
+    if (WIFEXITED(Status) && WEXITSTATUS(Status) != 0)
+        throw Exception(Format(NotOpened, "exit status " + std::to_string(WEXITSTATUS(Status))));
+    if (WIFSIGNALED(Status))
+        throw Exception(Format(NotOpened, "killed by signal " + std::to_string(WTERMSIG(Status))));
 }

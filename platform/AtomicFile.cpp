@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Fd.h"
 #include "platform/SysUtils.h"
 
 #include <array>
@@ -324,22 +325,6 @@ bool CannotKeepModes(int Error)
 
 // Errors of filesystems that cannot sync a folder: nothing more can be done there.
 bool CannotSyncFolders(int Error) { return Error == EINVAL || Error == ENOTSUP || Error == EOPNOTSUPP || Error == ENOSYS; }
-
-class TFd {
-public:
-    explicit TFd(int Fd = -1) : FFd(Fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 std::atomic<bool> NamelessAllowed{true};
 

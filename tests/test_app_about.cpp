@@ -4,10 +4,9 @@
 #include "tests/AppTest.h"
 
 #include "app/korUrl.h"
+#include "tests/Recorded.h"
 
-#include <chrono>
-#include <fstream>
-#include <thread>
+#include <QSocketNotifier>
 
 namespace fs = std::filesystem;
 
@@ -44,11 +43,7 @@ protected:
         for (const char* Name : {"XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"})
             Env.Set(Name, PathOf("empty"));
         // Shell built-ins only: PATH leads nowhere.
-        const std::string Record = PathOf("args.txt");
-        const std::string Script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + Record +
-                                   "'\n: > '" + Record + ".done'\n";
-        WriteFile(PathOf("record.sh"), std::vector<uint8_t>(Script.begin(), Script.end()));
-        fs::permissions(PathOf("record.sh"), fs::perms(0755));
+        WriteScript(PathOf("record.sh"), RecordArguments(PathOf("args.txt")));
     }
 
     // Stores the ".htm" association with Command as its open command; "$S" stands for the script.
@@ -59,17 +54,7 @@ protected:
     }
 
     // The arguments the script was started with, one a line, once it has written them.
-    std::string Recorded()
-    {
-        const std::string Done = PathOf("args.txt.done");
-        for (int I = 0; I < 250 && !fs::exists(Done); ++I)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream In(PathOf("args.txt"));
-        std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-        fs::remove(PathOf("args.txt"));
-        fs::remove(Done);
-        return Text;
-    }
+    std::string Arguments() { return Recorded(PathOf("args.txt")); }
 };
 
 TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlaceholder)
@@ -101,15 +86,14 @@ TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlacehold
         TkorUrl Link(nullptr);
         Link.Url = Row.Url;
         EXPECT_NO_THROW(Link.LaunchUrl());
-        EXPECT_EQ(Recorded(), Row.Arguments);
+        EXPECT_EQ(Arguments(), Row.Arguments);
     }
     EXPECT_FALSE(fs::exists(PathOf("out")));
 }
 
-TEST_F(BrowserLaunch, WithoutAnAssociationOrAnOpenCommandNothingHappens)
+TEST_F(BrowserLaunch, AnAssociationWithoutAnOpenCommandDoesNothing)
 {
     const std::string Rows[] = {
-        "",                                                                  // nothing stored
         "[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n",                      // no class
         "[HKEY_CLASSES_ROOT\\.htm]\n@=\"TestPage\"\n\n[HKEY_CLASSES_ROOT\\TestPage\\shell\\edit\\command]\n@=\"x\"\n",
         "[HKEY_CLASSES_ROOT\\.htm]\n\"Other\"=\"TestPage\"\n",               // no default value
@@ -131,9 +115,52 @@ TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
     Associate(R"("$S" "%1")");
     Find<QAction>(Form1, "About1")->trigger();
     Click(Form5, "SpeedButton1");
-    EXPECT_EQ(Recorded(), std::string(MakerPageUrl) + "\n");
+    EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(Form5->isVisible());
+}
+
+// Without an association the page opens as the desktop opens it: xdg-open, with the address as
+// its one argument.
+TEST_F(BrowserLaunch, WithoutAnAssociationXdgOpenGetsTheAddress)
+{
+    fs::create_directories(Dir / "bin");
+    WriteScript(PathOf("bin/xdg-open"), RecordArguments(PathOf("args.txt")));
+    Env.Set("PATH", PathOf("bin"));
+    Find<QAction>(Form1, "About1")->trigger();
+    Click(Form5, "SpeedButton1");
+    EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
+    auto* Link = Find<TkorUrl>(Form5, "korUrl1");
+    ASSERT_TRUE(QTest::qWaitFor([Link] { return Link->findChildren<QSocketNotifier*>().isEmpty(); }, 5000))
+        << "the end of xdg-open never seen";
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Form5->isVisible());
+}
+
+TEST_F(BrowserLaunch, WhenNothingCanOpenThePageTheAboutBoxSaysSo)
+{
+    const std::pair<const char*, QString> Rows[] = {
+        {nullptr, "No program to open web pages was found (xdg-open is not installed)"},
+        {"exit 3\n", "No program to open web pages was found (xdg-open found none)"},
+        {"exit 4\n", "The web page could not be opened (xdg-open: exit status 4)"},
+        {"kill -9 $$\n", "The web page could not be opened (xdg-open: killed by signal 9)"},
+    };
+    fs::create_directories(Dir / "bin");
+    Env.Set("PATH", PathOf("bin"));
+    Find<QAction>(Form1, "About1")->trigger();
+    for (const auto& [Script, Text] : Rows) {
+        SCOPED_TRACE(Text.toStdString());
+        fs::remove(PathOf("bin/xdg-open"));
+        if (Script)
+            WriteScript(PathOf("bin/xdg-open"), Script);
+        Boxes.clear();
+        Click(Form5, "SpeedButton1");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }, 5000));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(Boxes[0].Text, Text);
+        EXPECT_TRUE(Form5->isVisible());
+    }
 }
 
 TEST_F(BrowserLaunch, ABrowserThatCannotBeStartedIsAnErrorAndTheAboutBoxStays)

@@ -1,13 +1,16 @@
 #include "desktop/Shell.h"
 #include "tests/EnvGuard.h"
+#include "tests/Recorded.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
-#include <chrono>
+#include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
+#include <pthread.h>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,85 +35,6 @@ TEST(SplitCommandLine, FollowsTheWindowsRules)
         EXPECT_EQ(SplitCommandLine(Line), Expected) << Line;
 }
 
-// What a desktop entry's Exec line runs, and what reaches the program after the open command
-// made of it has been cut at its placeholder, given the address and split again.
-TEST(DesktopExecCommand, TheEntrysArgumentsReachTheProgramUnchanged)
-{
-    using V = std::vector<std::string>;
-    const std::string Url = "https://veltrane.example/p?q=1&r=%41";
-    const TDesktopEntry Entry{"web-icon", "Web Browser", "/usr/share/applications/web.desktop"};
-    enum TWay { Direct, ThroughEnv, Refused };
-    struct TRow {
-        const char* Exec;
-        V Argv;  // what the desktop runs for Url
-        TWay Way;
-    };
-    const TRow Rows[] = {
-        {R"(/opt/printargs "--title=a\\\"b c" --second %u)", V{"/opt/printargs", R"(--title=a\"b c)", "--second", Url}, Direct},
-        {R"("/opt/my web/browser" --new-window %U %i)", V{"/opt/my web/browser", "--new-window", Url, "--icon", "web-icon"}, Refused},
-        {R"("/opt/my web/browser" --new-window %U)", V{"/opt/my web/browser", "--new-window", Url}, Direct},
-        // Inside quotes a backslash escapes only " ` $ and itself.
-        {R"(prog "a\b\\c\$d\`e" %u)", V{"prog", R"(a\b\c$d`e)", Url}, Direct},
-        {R"(prog "a b\\\\" "a\\\\\"b" x\\y %f)", V{"prog", R"(a b\\)", R"(a\\"b)", R"(x\\y)", Url}, Direct},
-        // The program name's own rules: backslashes are plain even before the closing quote.
-        {R"("/opt/my dir/prog\\" %u)", V{R"(/opt/my dir/prog\)", Url}, Direct},
-        {R"(/opt/dir\ %u)", V{R"(/opt/dir\)", Url}, Direct},
-        {R"("/opt/we\"ird dir/prog" --x %u)", V{R"(/opt/we"ird dir/prog)", "--x", Url}, ThroughEnv},
-        {R"("-n\"x" %u)", V{R"(-n"x)", Url}, ThroughEnv},
-        {R"("/opt/a=\"b/prog" %u)", V{R"(/opt/a="b/prog)", Url}, Refused},
-        // Literal percent signs, and a literal %1 that is not the placeholder.
-        {R"(prog --fmt=%%1 100%% %%1 "a\"%%1" "%%1 x" %u)", V{"prog", "--fmt=%1", "100%", "%1", R"(a"%1)", "%1 x", Url}, Direct},
-        {R"(prog "" %F)", V{"prog", "", Url}, Direct},
-        {R"(prog %i %c %k %u)", V{"prog", "--icon", "web-icon", "Web Browser", Entry.Location, Url}, Direct},
-        {R"(prog %d%D -x%n %m %u)", V{"prog", "-x", Url}, Direct},
-        // No field code: the address goes last.
-        {R"(prog --new)", V{"prog", "--new", Url}, Direct},
-        {R"(prog %%1)", V{"prog", "%1", Url}, Direct},
-        // The address within an argument or before another one: the command cannot say that.
-        {R"(prog --url=%u)", V{"prog", "--url=" + Url}, Refused},
-        {R"(prog %u --tail)", V{"prog", Url, "--tail"}, Refused},
-        {R"(prog %u %u)", V{"prog", Url, Url}, Refused},
-        {R"(%u)", V{Url}, Refused},
-        {"", V{}, Refused},
-    };
-    for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Exec);
-        EXPECT_EQ(ExecArguments(Row.Exec, Url, Entry), Row.Argv);
-        const std::string Command = DesktopExecCommand(Row.Exec, Entry);
-        if (Row.Way == Refused) {
-            EXPECT_EQ(Command, "");
-            continue;
-        }
-        V Expected = Row.Argv;
-        if (Row.Way == ThroughEnv)
-            Expected.insert(Expected.begin(), {"env", "--"});
-        EXPECT_EQ(SplitCommandLine(CommandWithUrl(Command, Url)), Expected) << Command;
-    }
-}
-
-TEST(QuoteCommandLine, SplitsBackIntoTheSameArguments)
-{
-    using V = std::vector<std::string>;
-    const V Rows[] = {
-        V{},
-        V{""},
-        V{"prog", "", " ", "\t", "a b"},
-        V{R"(C:\Program Files\b\)", R"(x\)", R"(x\\ y\)", R"(\"")", R"(a\\\"b c)", R"(")"},
-        V{R"(/we"ird\)", "-x"},
-        V{"%1", "a\"%1", "\"%1\"", "%1 \\"},
-    };
-    for (const V& Argv : Rows) {
-        const auto Line = QuoteCommandLine(Argv);
-        ASSERT_TRUE(Line.has_value());
-        V Expected = Argv;
-        if (!Argv.empty() && Argv[0].find('"') != std::string::npos)
-            Expected.insert(Expected.begin(), {"env", "--"});
-        EXPECT_EQ(SplitCommandLine(*Line), Expected) << *Line;
-        EXPECT_EQ(Line->find("\"%1\""), std::string::npos) << *Line << ": only the placeholder is a quoted %1";
-    }
-    EXPECT_FALSE(QuoteCommandLine({"/opt/a=\"b", "x"}).has_value()) << "env would take it for a variable";
-}
-
 namespace {
 
 class ShellTest : public TempDirTest {
@@ -118,13 +42,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        fs::create_directories(Dir / "config");
-        fs::create_directories(Dir / "data" / "applications");
         fs::create_directories(Dir / "empty");
-        Env.Set("XDG_CONFIG_HOME", PathOf("config"));
-        Env.Set("XDG_CONFIG_DIRS", PathOf("empty"));
-        Env.Set("XDG_DATA_HOME", PathOf("data"));
-        Env.Set("XDG_DATA_DIRS", PathOf("empty"));
         Env.Set("PATH", PathOf("empty"));
     }
     std::string Store() const { return PathOf("config/veltrane/registry.reg"); }
@@ -140,21 +58,9 @@ protected:
             return "(no value)";
         return std::string(reinterpret_cast<char*>(Buffer));
     }
-    void Script(const std::string& Name, const std::string& Body)
-    {
-        WriteFile(PathOf(Name), Bytes("#!/bin/sh\n" + Body));
-        fs::permissions(PathOf(Name), fs::perms(0755));
-    }
+    void Script(const std::string& Name, const std::string& Body) { WriteScript(PathOf(Name), Body); }
     TEnvGuard Env;
 };
-
-std::string WaitForFile(const std::string& Path)
-{
-    for (int I = 0; I < 200 && !fs::exists(Path + ".done"); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream In(Path);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
 
 int ZombieChildren()
 {
@@ -179,7 +85,7 @@ int ZombieChildren()
 
 }  // namespace
 
-TEST_F(ShellTest, TheHtmAssociationComesFromTheStoreFirst)
+TEST_F(ShellTest, TheHtmAssociationComesFromTheStore)
 {
     WriteStore("[HKEY_CLASSES_ROOT\\.htm]\n@=\"MyHtml\"\n\n[HKEY_CLASSES_ROOT\\MyHtml\\shell\\open\\command]\n"
                "@=\"\\\"/opt/web/browser\\\" -- \\\"%1\\\"\"\n");
@@ -187,31 +93,16 @@ TEST_F(ShellTest, TheHtmAssociationComesFromTheStoreFirst)
     EXPECT_EQ(DefaultOf("MyHtml\\shell\\open\\command"), R"("/opt/web/browser" -- "%1")");
     EXPECT_EQ(DefaultOf("htmlfile\\shell\\open\\command"), "(no key)");
 
-    // An expandable string reads as 8-bit text, not as its UTF-16 bytes.
-    WriteStore("[HKEY_CLASSES_ROOT\\.htm]\n@=hex(2):57,00,65,00,62,00,00,00\n");
-    EXPECT_EQ(DefaultOf(".htm"), "Web");
-}
-
-TEST_F(ShellTest, OtherwiseTheDesktopsBrowserStandsIn)
-{
-    EXPECT_EQ(DefaultOf(".htm"), "(no key)") << "no browser anywhere";
-
-    Script("empty/xdg-open", "exit 0\n");
-    EXPECT_EQ(DefaultOf(".htm"), "htmlfile");
-    EXPECT_EQ(DefaultOf("htmlfile\\shell\\open\\command"), PathOf("empty/xdg-open") + " \"%1\"");
-
-    WriteFile(PathOf("config/mimeapps.list"), Bytes("[Default Applications]\ntext/html=missing.desktop;web.desktop;\n"));
-    WriteFile(PathOf("data/applications/web.desktop"),
-              Bytes("[Desktop Entry]\nName=Web\nExec=\"/opt/my web/browser\" --new-window %U %i\n"
-                    "[Desktop Action x]\nExec=other %u\n"));
-    EXPECT_EQ(DefaultOf("htmlfile\\shell\\open\\command"), R"("/opt/my web/browser" --new-window "%1")");
-
     TRegKey Key;
-    ASSERT_EQ(RegOpenKeyEx(THKey::ClassesRoot, "htmlfile\\shell\\open\\command", Key, Store()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(THKey::ClassesRoot, "MyHtml\\shell\\open\\command", Key, Store()), ERROR_SUCCESS);
     uint8_t Small[8];
     uint32_t Type = 0, Size = sizeof Small;
     EXPECT_EQ(RegQueryValueEx(Key, "", Type, Small, Size), ERROR_MORE_DATA);
-    EXPECT_EQ(Size, std::string(R"("/opt/my web/browser" --new-window "%1")").size() + 1);
+    EXPECT_EQ(Size, std::string(R"("/opt/web/browser" -- "%1")").size() + 1);
+
+    // An expandable string reads as 8-bit text, not as its UTF-16 bytes.
+    WriteStore("[HKEY_CLASSES_ROOT\\.htm]\n@=hex(2):57,00,65,00,62,00,00,00\n");
+    EXPECT_EQ(DefaultOf(".htm"), "Web");
 }
 
 TEST_F(ShellTest, WinExecRunsTheProgramItselfWithPlainArguments)
@@ -224,56 +115,78 @@ TEST_F(ShellTest, WinExecRunsTheProgramItselfWithPlainArguments)
     EXPECT_EQ(WinExec(Line, 10), 33u);
     // Reaped before WinExec returns, and the program is nobody's child here.
     EXPECT_EQ(ZombieChildren(), 0);
-    EXPECT_EQ(WaitForFile(PathOf("args.txt")), "a b\n;ls\n|cat\n$(id)\n`id`\n$HOME\nx&y\n");
+    EXPECT_EQ(Recorded(PathOf("args.txt")), "a b\n;ls\n|cat\n$(id)\n`id`\n$HOME\nx&y\n");
     std::ifstream Parent(PathOf("args.txt.parent"));
     pid_t ParentPid = 0;
     Parent >> ParentPid;
     EXPECT_NE(ParentPid, ::getpid());
     EXPECT_EQ(ZombieChildren(), 0);
 
-    WriteFile(PathOf("plain.txt"), Bytes("not a program"));
-    EXPECT_LT(WinExec("\"" + PathOf("nothing-here") + "\" x", 10), 32u);
-    EXPECT_LT(WinExec(PathOf("plain.txt"), 10), 32u);
-    EXPECT_LT(WinExec("", 10), 32u);
 }
 
-// The desktop entry's program, started through the whole chain, sees exactly its Exec line's
-// arguments and the address.
-TEST_F(ShellTest, TheDefaultBrowsersEntryRunsWithItsOwnArguments)
+// Why a program did not start, as WinExec's error codes say it; never "out of resources", which
+// only a failed fork or a lack of memory gives.
+TEST_F(ShellTest, WinExecTellsWhyTheProgramDidNotStart)
+{
+    WriteFile(PathOf("plain.txt"), Bytes("not a program"));
+    WriteFile(PathOf("no-interpreter"), Bytes("echo hi\n"));
+    fs::permissions(PathOf("no-interpreter"), fs::perms(0755));
+    fs::create_symlink("loop", PathOf("loop"));
+    const std::pair<std::string, uint32_t> Rows[] = {
+        {"\"" + PathOf("nothing-here") + "\" x", ERROR_FILE_NOT_FOUND},
+        {"nothing-on-path", ERROR_FILE_NOT_FOUND},
+        {"", ERROR_FILE_NOT_FOUND},
+        {PathOf("plain.txt/prog"), ERROR_PATH_NOT_FOUND},
+        {PathOf("loop"), ERROR_PATH_NOT_FOUND},
+        {PathOf("plain.txt"), ERROR_ACCESS_DENIED},
+        {PathOf(""), ERROR_ACCESS_DENIED},
+        {PathOf("no-interpreter"), ERROR_BAD_FORMAT},
+    };
+    for (const auto& [Line, Code] : Rows)
+        EXPECT_EQ(WinExec(Line, 10), Code) << Line;
+}
+
+// The program starts clean: no descriptor of ours but its standard streams, and no signal
+// blocked or ignored because we had it so.
+TEST_F(ShellTest, WinExecStartsTheProgramWithNothingOfOurs)
 {
     Env.Set("PATH", "/usr/bin:/bin");
-    Env.Set("RECORD", PathOf("args.txt"));
-    const std::string Recorder = "printf '%s\\n' \"$0\" \"$@\" > \"$RECORD\"\ntouch \"$RECORD.done\"\n";
-    fs::create_directories(Dir / "we\"ird dir");
-    Script("printargs", Recorder);
-    Script("we\"ird dir/prog\\", Recorder);
-    WriteFile(PathOf("config/mimeapps.list"), Bytes("[Default Applications]\ntext/html=web.desktop\n"));
-    const std::string Url = "https://veltrane.example/";
-    struct TRow {
-        std::string Exec;
-        std::string Recorded;
-    };
-    const TRow Rows[] = {
-        {PathOf("printargs") + R"( "--title=a\\\"b c" --second %u)",
-         PathOf("printargs") + "\n--title=a\\\"b c\n--second\n" + Url + "\n"},
-        {R"(")" + Dir.string() + R"(/we\"ird dir/prog\\" "x\\\\" %U)",
-         PathOf("we\"ird dir/prog\\") + "\nx\\\\\n" + Url + "\n"},
-    };
-    for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Exec);
-        WriteFile(PathOf("data/applications/web.desktop"), Bytes("[Desktop Entry]\nName=Web\nExec=" + Row.Exec + "\n"));
-        const std::string Command = DesktopBrowserCommand();
-        ASSERT_NE(Command, "");
-        fs::remove(PathOf("args.txt.done"));
-        EXPECT_EQ(WinExec(CommandWithUrl(Command, Url), 10), 33u) << Command;
-        EXPECT_EQ(WaitForFile(PathOf("args.txt")), Row.Recorded) << Command;
-    }
+    const std::string Record = PathOf("seen.txt");
+    // bash, as dash unblocks every signal when it starts; the descriptors are listed before
+    // any redirection of its own.
+    WriteFile(PathOf("look.sh"), Bytes("#!/bin/bash\nFds=$(for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink $f)\"; done)\n"
+                                       "{ echo \"$Fds\"; grep -E '^Sig(Blk|Ign):' /proc/$$/status; } > '" + Record +
+                                       "'\n: > '" + Record + ".done'\n"));
+    fs::permissions(PathOf("look.sh"), fs::perms(0755));
+    sigset_t Block, Old;
+    sigemptyset(&Block);
+    sigaddset(&Block, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &Block, &Old), 0);
+    const auto OldUsr2 = std::signal(SIGUSR2, SIG_IGN);
+    const uint32_t Started = WinExec(PathOf("look.sh"), 10);
+    std::signal(SIGUSR2, OldUsr2);
+    ::pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+    ASSERT_EQ(Started, 33u);
 
-    // An entry the command cannot carry is opened through xdg-open, which reads the entry itself.
-    WriteFile(PathOf("data/applications/web.desktop"), Bytes("[Desktop Entry]\nExec=printargs --url=%u\n"));
-    EXPECT_EQ(DesktopBrowserCommand(), "") << "no xdg-open on PATH";
-    fs::create_directories(Dir / "bin dir");
-    Script("bin dir/xdg-open", "exit 0\n");
-    Env.Set("PATH", PathOf("bin dir"));
-    EXPECT_EQ(DesktopBrowserCommand(), "\"" + PathOf("bin dir/xdg-open") + "\" \"%1\"");
+    // Descriptors onto /dev/null that the program may have from us: those we were given.
+    std::set<int> Passed;
+    for (const auto& E : fs::directory_iterator("/proc/self/fd")) {
+        const int Fd = std::stoi(E.path().filename().string());
+        std::error_code Ec;
+        if (fs::read_symlink(E.path(), Ec) == "/dev/null" && !(::fcntl(Fd, F_GETFD) & FD_CLOEXEC))
+            Passed.insert(Fd);
+    }
+    std::istringstream Seen(Recorded(Record));
+    uint64_t Blocked = ~0ull, Ignored = ~0ull;
+    for (std::string Line; std::getline(Seen, Line);) {
+        if (Line.rfind("SigBlk:", 0) == 0)
+            Blocked = std::stoull(Line.substr(7), nullptr, 16);
+        else if (Line.rfind("SigIgn:", 0) == 0)
+            Ignored = std::stoull(Line.substr(7), nullptr, 16);
+        else if (const int Fd = std::stoi(Line); Fd > 2 && Line.ends_with(" /dev/null")) {
+            EXPECT_TRUE(Passed.count(Fd)) << Line << ": not passed on by us";
+        }
+    }
+    EXPECT_EQ(Blocked & (1ull << (SIGUSR1 - 1)), 0u) << "SIGUSR1 still blocked";
+    EXPECT_EQ(Ignored & (1ull << (SIGUSR2 - 1)), 0u) << "SIGUSR2 still ignored";
 }
