@@ -399,6 +399,8 @@ mode_t CurrentUmask()
     return 077;  // unknown: the most private choice
 }
 
+void RemoveUnfinishedFilesOnSignals() { InstallCleanup(); }
+
 TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path), FNewMode(NewMode & 07777)
 {
     try {
@@ -412,10 +414,9 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
                 ::unlinkat(FDirFd, FName.c_str(), 0);
         }
         ReleaseSlot(FReservedSlot);
-        if (FFd >= 0)
-            ::close(FFd);
-        if (FDirFd >= 0)
-            ::close(FDirFd);
+        for (int Fd : {FFd, FReservedFd, FDirFd})
+            if (Fd >= 0)
+                ::close(Fd);
         throw;
     }
 }
@@ -444,13 +445,14 @@ void TAtomicFile::Resolve(const std::string& Path)
         } else if (errno == ENOENT) {
             // A link to nothing yet: the file it names is made through it, as a plain create
             // would, and stays our empty reservation until Commit puts the new file there.
-            const TFd Made(::open(Path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
-            if (Made.Get() < 0 || ::fstat(Made.Get(), &Expected) != 0)
+            // It is held open, so that its inode number cannot pass to a file put in its place.
+            FReservedFd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (FReservedFd < 0 || ::fstat(FReservedFd, &Expected) != 0)
                 Fail(errno);
             FReserved = S_ISREG(Expected.st_mode) && Expected.st_size == 0;
             FReservedDev = Expected.st_dev;
             FReservedIno = Expected.st_ino;
-            FFinalPath = PathOf(Made.Get());
+            FFinalPath = PathOf(FReservedFd);
         } else {
             Fail(errno);
         }
@@ -476,7 +478,6 @@ void TAtomicFile::Resolve(const std::string& Path)
     if (::fstatat(FDirFd, FName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
         Fail(EISDIR);
 
-    InstallCleanup();
     // Nameless while written: nobody can open it, and even SIGKILL or a power loss leaves
     // nothing. It gets a name at Commit, which needs /proc to link it.
     if (NamelessAllowed && ::access("/proc/self/fd", X_OK) == 0)
@@ -512,10 +513,9 @@ TAtomicFile::~TAtomicFile()
     }
     ReleaseSlot(FSlot);
     ReleaseSlot(FReservedSlot);
-    if (FFd >= 0)
-        ::close(FFd);
-    if (FDirFd >= 0)
-        ::close(FDirFd);
+    for (int Fd : {FFd, FReservedFd, FDirFd})
+        if (Fd >= 0)
+            ::close(Fd);
 }
 
 bool TAtomicFile::NamesOurFile() const

@@ -16,8 +16,8 @@ public:
     // a target that does not exist yet gets, less the umask; an existing target keeps its own.
     // Raises EFCreateError naming Path when no new file can be made there (or Path is a folder).
     explicit TAtomicFile(const std::string& Path, mode_t NewMode = 0666);
-    // Without a Commit nothing of the new file is left (also on SIGINT, SIGTERM and SIGHUP,
-    // which end the program with their usual status after removing it).
+    // Without a Commit nothing of the new file is left (also on exit() and on SIGINT, SIGTERM
+    // and SIGHUP once the program has called RemoveUnfinishedFilesOnSignals).
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -52,10 +52,16 @@ private:
     int FSlot = -1;          // the cleanup slot while a temporary name exists
     int FReservedSlot = -1;  // the cleanup slot of the target's name while it is our empty reservation
     bool FReserved = false;  // the target's name is an empty file we made (through a dangling link)
+    int FReservedFd = -1;    // that file, open while it lives
     dev_t FReservedDev = 0;
     ino_t FReservedIno = 0;
     bool FCommitted = false;
 };
+
+// Makes exit() and SIGINT, SIGTERM and SIGHUP remove what every TAtomicFile has under way before
+// the program ends, each signal then ending it with its usual status. A signal that is ignored
+// (nohup) or handled already is left so. Process-wide: for main() to call, before any thread.
+void RemoveUnfinishedFilesOnSignals();
 
 // Whether new files may be made nameless (O_TMPFILE). On by default; off, every new file takes
 // the named way, as on a filesystem without O_TMPFILE.
