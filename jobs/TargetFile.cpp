@@ -21,9 +21,9 @@ TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) 
         FStream = std::make_unique<TFileStream>(Path, fmCreate);
     } else {
         if (Exists && FileIsHeld(Path))  // the source: refuse before writing
-            throw EFCreateError(Format(Msg::FCreateError, Path), EBUSY);
+            throw ETargetIsSource(Path);
         if (Exists && !Replace)
-            throw EFCreateError(Format(Msg::FCreateError, Path), EEXIST);
+            throw ETargetExists(Path);
         FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
         FStream = std::make_unique<THandleStream>(FAtomic->Handle());
     }

@@ -606,8 +606,11 @@ void TAtomicFile::PutInPlace(bool Replace)
         return;
     }
     // Never over a file that appeared meanwhile.
-    if (!RenameNoReplace(FDirFd, FTempName, FDirFd, FName))
+    if (!RenameNoReplace(FDirFd, FTempName, FDirFd, FName)) {
+        if (errno == EEXIST)
+            throw ETargetExists(FPath);
         Fail(errno);
+    }
 }
 
 void TAtomicFile::Commit(bool Replace)

@@ -2,8 +2,17 @@
 // Commit, or not at all. Serves every file the program replaces (job targets, the settings).
 #pragma once
 
+#include "platform/SysUtils.h"
+
+#include <cerrno>
 #include <string>
 #include <sys/types.h>
+
+// A file that was not to be replaced exists: "Cannot create file Path", error EEXIST.
+class ETargetExists : public EFCreateError {
+public:
+    explicit ETargetExists(const std::string& Path) : EFCreateError(Format(Msg::FCreateError, Path), EEXIST) {}
+};
 
 class TAtomicFile {
 public:
@@ -31,8 +40,7 @@ public:
     // extended attributes and ACLs where the user may), renames the new file over the target
     // and syncs the folder. Raises EWriteError ("Stream write error") when the data cannot be
     // synced, EFCreateError naming Path when it cannot be put in place; the target is then
-    // untouched. Without Replace, a target that exists by then is left as it is: EFCreateError
-    // with the error EEXIST. Raises EFolderSyncError when the file is in place but its folder
+    // untouched. Without Replace, a target that exists by then is left as it is: ETargetExists. Raises EFolderSyncError when the file is in place but its folder
     // could not be synced.
     void Commit(bool Replace = true);
 
