@@ -16,12 +16,12 @@ TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) 
 {
     struct stat St {};
     const bool Exists = ::stat(Path.c_str(), &St) == 0;
+    if (Exists && FileIsHeld(Path))  // the source, a FIFO or device too: refuse before writing
+        throw ETargetIsSource(Path);
     if (Exists && !S_ISREG(St.st_mode)) {
         // A FIFO or a device: nothing to rename over, so it is written directly.
         FStream = std::make_unique<TFileStream>(Path, fmCreate);
     } else {
-        if (Exists && FileIsHeld(Path))  // the source: refuse before writing
-            throw ETargetIsSource(Path);
         if (Exists && !Replace)
             throw ETargetExists(Path);
         FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
