@@ -412,6 +412,22 @@ TEST_F(FileJobsTest, SignalsMidJobLeaveNothingBehind)
     }
 }
 
+TEST_F(FileJobsTest, AJobLeavesTheProcesssSignalHandlersAlone)
+{
+    // Only main() decides what SIGINT, SIGTERM and SIGHUP do (RemoveUnfinishedFilesOnSignals).
+    WriteFile(PathOf("plain"), Pattern(1000));
+    for (bool Nameless : {true, false}) {
+        SetNamelessFilesAllowed(Nameless);
+        EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", nullptr);
+    }
+    SetNamelessFilesAllowed(true);
+    for (int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction Now {};
+        ASSERT_EQ(::sigaction(Signal, nullptr, &Now), 0);
+        EXPECT_EQ(Now.sa_handler, SIG_DFL) << Signal;
+    }
+}
+
 TEST_F(FileJobsTest, ASignalRemovesOnlyFilesThatAreStillOurs)
 {
     // Another user who can write in the folder puts a file of their own where ours was named
