@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/Forms.h"
+#include "platform/AtomicFile.h"
 #include "platform/SysUtils.h"
 
 #include <QApplication>
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
     // A password typed into the window lives in this process: no core file and no debugger of
     // the same user sees it.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // A job or a settings save cut short by a signal or exit() leaves no new file behind.
+    RemoveUnfinishedFilesOnSignals();
     // The windows' commands show their own errors; what escapes them ends with a message and
     // status 1, never in terminate().
     try {

@@ -38,7 +38,7 @@ void ReadFirstLine(const std::function<int32_t(char*, int32_t)>& ReadSome, TSecr
     auto Take = [&](const char* At, size_t Count) {
         if (!Password.Append(At, Count)) {
             Password.Clear();
-            throw Exception(PasswordLineTooLong);
+            throw EPasswordTooLong(PasswordLineTooLong);
         }
     };
     bool PendingCr = false;  // a chunk ended in '\r': part of the line unless '\n' follows
@@ -251,7 +251,7 @@ TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Passwor
     Terminal.Say("\n");  // the line end that echo did not show
     if (!Fits) {
         Password.Clear();
-        throw Exception("the password is longer than 64 KiB");
+        throw EPasswordTooLong("the password is longer than 64 KiB");
     }
     return Result;
 }

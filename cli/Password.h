@@ -1,6 +1,8 @@
 // How veltrane-cli obtains a password: from a file, or typed at the terminal without echo.
 #pragma once
 
+#include "platform/SysUtils.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,12 +29,18 @@ private:
 
 // The first line of what ReadSome delivers (up to "\n" or "\r\n"; all of it when there is no
 // line end), reading no further than needed. ReadSome fills up to Count bytes and returns how
-// many, 0 at the end; it raises on a read error. Raises Exception when the line is longer than
-// TSecret::Capacity.
+// many, 0 at the end; it raises on a read error. Raises EPasswordTooLong when the line is longer
+// than TSecret::Capacity.
 void ReadFirstLine(const std::function<int32_t(char* Buffer, int32_t Count)>& ReadSome, TSecret& Password);
 inline constexpr const char* PasswordLineTooLong = "the password file's first line is longer than 64 KiB";
 
-// The first line of the file at Path. Raises EFOpenError, EReadError or the error above.
+// A password, read or typed, longer than TSecret::Capacity.
+class EPasswordTooLong : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The first line of the file at Path. Raises EFOpenError, EReadError or EPasswordTooLong.
 void ReadPasswordFile(const std::string& Path, TSecret& Password);
 
 // The controlling terminal, for the prompt: standard input may carry the data.
@@ -55,7 +63,7 @@ enum class TPrompt { Typed, Ended };
 // Prompts on Terminal with echo off (off again after a stop and continue) and reads one line
 // of any length up to TSecret::Capacity, key by key, with the terminal's erase, kill and word
 // erase keys; Ended when input ended (Ctrl-D on an empty line). Raises Exception when echo
-// cannot be turned off.
+// cannot be turned off, EPasswordTooLong when more was typed.
 TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Password);
 
 // Characters of a UTF-8 text, as the window's edits count them.

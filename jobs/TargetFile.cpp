@@ -16,14 +16,14 @@ TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) 
 {
     struct stat St {};
     const bool Exists = ::stat(Path.c_str(), &St) == 0;
+    if (Exists && FileIsHeld(Path))  // the source, a FIFO or device too: refuse before writing
+        throw ETargetIsSource(Path);
     if (Exists && !S_ISREG(St.st_mode)) {
         // A FIFO or a device: nothing to rename over, so it is written directly.
         FStream = std::make_unique<TFileStream>(Path, fmCreate);
     } else {
-        if (Exists && FileIsHeld(Path))  // the source: refuse before writing
-            throw EFCreateError(Format(Msg::FCreateError, Path), EBUSY);
         if (Exists && !Replace)
-            throw EFCreateError(Format(Msg::FCreateError, Path), EEXIST);
+            throw ETargetExists(Path);
         FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
         FStream = std::make_unique<THandleStream>(FAtomic->Handle());
     }

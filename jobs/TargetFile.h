@@ -4,18 +4,27 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Classes.h"
+#include "platform/SysUtils.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+
+// The target is a file this process holds open, the job's source: "Cannot create file Path",
+// error EBUSY.
+class ETargetIsSource : public EFCreateError {
+public:
+    explicit ETargetIsSource(const std::string& Path) : EFCreateError(Format(Msg::FCreateError, Path), EBUSY) {}
+};
 
 class TTargetFile {
 public:
     // The file at Path; a FIFO or a device is written directly. NewMode: the permission bits of
     // a target that does not exist yet, less the umask. Raises EFCreateError naming Path when
-    // the target cannot be created or is a file this process holds open (the source, error
-    // EBUSY); without Replace also when it is an existing regular file (error EEXIST), now or
-    // when the job commits.
+    // the target cannot be created, ETargetIsSource when it is a file this process holds open;
+    // without Replace ETargetExists when it is an existing regular file, now or when the job
+    // commits.
     explicit TTargetFile(const std::string& Path, mode_t NewMode = 0666, bool Replace = true);
     // A stream opened by the caller (standard output), written as it is.
     explicit TTargetFile(std::unique_ptr<TStream> Stream);

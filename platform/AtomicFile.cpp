@@ -385,6 +385,8 @@ mode_t CurrentUmask()
     return 077;  // unknown: the most private choice
 }
 
+void RemoveUnfinishedFilesOnSignals() { InstallCleanup(); }
+
 TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path), FNewMode(NewMode & 07777)
 {
     try {
@@ -398,10 +400,9 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
                 ::unlinkat(FDirFd, FName.c_str(), 0);
         }
         ReleaseSlot(FReservedSlot);
-        if (FFd >= 0)
-            ::close(FFd);
-        if (FDirFd >= 0)
-            ::close(FDirFd);
+        for (int Fd : {FFd, FReservedFd, FDirFd})
+            if (Fd >= 0)
+                ::close(Fd);
         throw;
     }
 }
@@ -430,13 +431,14 @@ void TAtomicFile::Resolve(const std::string& Path)
         } else if (errno == ENOENT) {
             // A link to nothing yet: the file it names is made through it, as a plain create
             // would, and stays our empty reservation until Commit puts the new file there.
-            const TFd Made(::open(Path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
-            if (Made.Get() < 0 || ::fstat(Made.Get(), &Expected) != 0)
+            // It is held open, so that its inode number cannot pass to a file put in its place.
+            FReservedFd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (FReservedFd < 0 || ::fstat(FReservedFd, &Expected) != 0)
                 Fail(errno);
             FReserved = S_ISREG(Expected.st_mode) && Expected.st_size == 0;
             FReservedDev = Expected.st_dev;
             FReservedIno = Expected.st_ino;
-            FFinalPath = PathOf(Made.Get());
+            FFinalPath = PathOf(FReservedFd);
         } else {
             Fail(errno);
         }
@@ -462,7 +464,6 @@ void TAtomicFile::Resolve(const std::string& Path)
     if (::fstatat(FDirFd, FName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
         Fail(EISDIR);
 
-    InstallCleanup();
     // Nameless while written: nobody can open it, and even SIGKILL or a power loss leaves
     // nothing. It gets a name at Commit, which needs /proc to link it.
     if (NamelessAllowed && ::access("/proc/self/fd", X_OK) == 0)
@@ -498,10 +499,9 @@ TAtomicFile::~TAtomicFile()
     }
     ReleaseSlot(FSlot);
     ReleaseSlot(FReservedSlot);
-    if (FFd >= 0)
-        ::close(FFd);
-    if (FDirFd >= 0)
-        ::close(FDirFd);
+    for (int Fd : {FFd, FReservedFd, FDirFd})
+        if (Fd >= 0)
+            ::close(Fd);
 }
 
 bool TAtomicFile::NamesOurFile() const
@@ -592,8 +592,11 @@ void TAtomicFile::PutInPlace(bool Replace)
         return;
     }
     // Never over a file that appeared meanwhile.
-    if (!RenameNoReplace(FDirFd, FTempName, FDirFd, FName))
+    if (!RenameNoReplace(FDirFd, FTempName, FDirFd, FName)) {
+        if (errno == EEXIST)
+            throw ETargetExists(FPath);
         Fail(errno);
+    }
 }
 
 void TAtomicFile::Commit(bool Replace)

@@ -2,8 +2,17 @@
 // Commit, or not at all. Serves every file the program replaces (job targets, the settings).
 #pragma once
 
+#include "platform/SysUtils.h"
+
+#include <cerrno>
 #include <string>
 #include <sys/types.h>
+
+// A file that was not to be replaced exists: "Cannot create file Path", error EEXIST.
+class ETargetExists : public EFCreateError {
+public:
+    explicit ETargetExists(const std::string& Path) : EFCreateError(Format(Msg::FCreateError, Path), EEXIST) {}
+};
 
 class TAtomicFile {
 public:
@@ -16,8 +25,8 @@ public:
     // a target that does not exist yet gets, less the umask; an existing target keeps its own.
     // Raises EFCreateError naming Path when no new file can be made there (or Path is a folder).
     explicit TAtomicFile(const std::string& Path, mode_t NewMode = 0666);
-    // Without a Commit nothing of the new file is left (also on SIGINT, SIGTERM and SIGHUP,
-    // which end the program with their usual status after removing it).
+    // Without a Commit nothing of the new file is left (also on exit() and on SIGINT, SIGTERM
+    // and SIGHUP once the program has called RemoveUnfinishedFilesOnSignals).
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -31,8 +40,7 @@ public:
     // extended attributes and ACLs where the user may), renames the new file over the target
     // and syncs the folder. Raises EWriteError ("Stream write error") when the data cannot be
     // synced, EFCreateError naming Path when it cannot be put in place; the target is then
-    // untouched. Without Replace, a target that exists by then is left as it is: EFCreateError
-    // with the error EEXIST. Raises EFolderSyncError when the file is in place but its folder
+    // untouched. Without Replace, a target that exists by then is left as it is: ETargetExists. Raises EFolderSyncError when the file is in place but its folder
     // could not be synced.
     void Commit(bool Replace = true);
 
@@ -52,10 +60,16 @@ private:
     int FSlot = -1;          // the cleanup slot while a temporary name exists
     int FReservedSlot = -1;  // the cleanup slot of the target's name while it is our empty reservation
     bool FReserved = false;  // the target's name is an empty file we made (through a dangling link)
+    int FReservedFd = -1;    // that file, open while it lives
     dev_t FReservedDev = 0;
     ino_t FReservedIno = 0;
     bool FCommitted = false;
 };
+
+// Makes exit() and SIGINT, SIGTERM and SIGHUP remove what every TAtomicFile has under way before
+// the program ends, each signal then ending it with its usual status. A signal that is ignored
+// (nohup) or handled already is left so. Process-wide: for main() to call, before any thread.
+void RemoveUnfinishedFilesOnSignals();
 
 // Whether new files may be made nameless (O_TMPFILE). On by default; off, every new file takes
 // the named way, as on a filesystem without O_TMPFILE.

@@ -393,6 +393,7 @@ TEST_F(FileJobsTest, SignalsMidJobLeaveNothingBehind)
         const pid_t Child = ::fork();
         ASSERT_GE(Child, 0);
         if (Child == 0) {
+            RemoveUnfinishedFilesOnSignals();
             SetNamelessFilesAllowed(Nameless);
             try {
                 EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", [&, Signal = Signal](int P) {
@@ -408,6 +409,68 @@ TEST_F(FileJobsTest, SignalsMidJobLeaveNothingBehind)
         EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "ends with the usual status: " << Status;
         EXPECT_EQ(Entries(), Before);
         EXPECT_EQ(ReadFile(PathOf("plain.vlq")), Bytes("old"));
+    }
+}
+
+TEST_F(FileJobsTest, AJobLeavesTheProcesssSignalHandlersAlone)
+{
+    // Only main() decides what SIGINT, SIGTERM and SIGHUP do (RemoveUnfinishedFilesOnSignals).
+    WriteFile(PathOf("plain"), Pattern(1000));
+    for (bool Nameless : {true, false}) {
+        SetNamelessFilesAllowed(Nameless);
+        EncryptFile(PathOf("plain"), PathOf("plain.vlq"), "pw", nullptr);
+    }
+    SetNamelessFilesAllowed(true);
+    for (int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction Now {};
+        ASSERT_EQ(::sigaction(Signal, nullptr, &Now), 0);
+        EXPECT_EQ(Now.sa_handler, SIG_DFL) << Signal;
+    }
+}
+
+TEST_F(FileJobsTest, ASignalRemovesOnlyFilesThatAreStillOurs)
+{
+    // Another user who can write in the folder puts a file of their own where ours was named
+    // (the named new file, or the empty file made through a link to nothing); the signal then
+    // comes: theirs stays, what is still ours goes.
+    WriteFile(PathOf("plain"), Pattern(2000000));
+    fs::create_symlink("made", PathOf("ln"));
+    const auto Before = Entries();
+    struct Case {
+        const char* Target;
+        bool ReplaceTemporary;
+    };
+    for (const auto& C : {Case{"plain.vlq", true}, Case{"ln", false}}) {
+        SCOPED_TRACE(C.Target);
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            RemoveUnfinishedFilesOnSignals();
+            SetNamelessFilesAllowed(false);
+            try {
+                EncryptFile(PathOf("plain"), PathOf(C.Target), "pw", [&](int P) {
+                    if (P <= 50)
+                        return;
+                    for (const auto& N : NewNames(Entries(), Before)) {
+                        if (IsTemporaryName(N) == C.ReplaceTemporary) {
+                            fs::remove(PathOf(N));
+                            WriteFile(PathOf(N), Bytes("theirs"));
+                        }
+                    }
+                    ::kill(::getpid(), SIGTERM);
+                });
+            } catch (...) {
+            }
+            ::_exit(3);  // not reached: the signal ends it
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGTERM) << Status;
+        const auto Left = NewNames(Entries(), Before);
+        ASSERT_EQ(Left.size(), 1u) << "theirs alone is left";
+        EXPECT_EQ(IsTemporaryName(Left[0]), C.ReplaceTemporary) << Left[0];
+        EXPECT_EQ(ReadFile(PathOf(Left[0])), Bytes("theirs"));
+        fs::remove(PathOf(Left[0]));
     }
 }
 

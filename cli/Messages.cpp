@@ -1,0 +1,22 @@
+#include "cli/Messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+void Say(const std::string& Text) { std::fprintf(stderr, "veltrane-cli: %s\n", Text.c_str()); }
+
+int UsageError(const std::string& Text)
+{
+    Say(Text);
+    std::fputs("Try 'veltrane-cli --help'.\n", stderr);
+    return ExitUsage;
+}
+
+std::string TargetExists(const std::string& Target) { return Target + " exists; use --force to replace it"; }
+
+std::string TargetIsSource(const std::string& Target) { return Target + " is the source file"; }
+
+std::string WithReason(const std::string& Text, int Error)
+{
+    return Error == 0 ? Text : Text + ": " + std::strerror(Error);
+}
