@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -255,17 +256,22 @@ bool IsStale(int DirFd, const std::string& Name)
     return Started != 0 && Started > T.Made + 2;
 }
 
-// Removes our stale temporaries from the folder, once per folder and process.
+// Removes our stale temporaries from the folder, once per folder and process. A folder is known
+// by its inode and its path: a folder removed and made again may get the same inode number.
 void SweepStaleTemporaries(int DirFd)
 {
     static std::mutex Mutex;
-    static std::set<std::pair<dev_t, ino_t>> Swept;
+    static std::set<std::tuple<dev_t, ino_t, std::string>> Swept;
     struct stat Folder {};
     if (::fstat(DirFd, &Folder) != 0)
         return;
+    char Link[64];
+    std::snprintf(Link, sizeof Link, "/proc/self/fd/%d", DirFd);
+    char Path[4096];
+    const ssize_t Length = ::readlink(Link, Path, sizeof Path);
     {
         std::lock_guard Lock(Mutex);
-        if (!Swept.insert({Folder.st_dev, Folder.st_ino}).second)
+        if (!Swept.emplace(Folder.st_dev, Folder.st_ino, std::string(Path, Length > 0 ? static_cast<size_t>(Length) : 0)).second)
             return;
     }
     const int ListFd = ::openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
