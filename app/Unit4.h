@@ -14,6 +14,11 @@ class TForm4 : public QWidget {
 public:
     explicit TForm4(QWidget* Parent = nullptr);
 
+signals:
+    // Both entries agreed and fit: Password (possibly empty) is the new password.
+    void PasswordEntered(const QString& Password);
+
+private:
     void BitBtn1Click();
     void SpeedButton1Click();
 
@@ -23,8 +28,4 @@ public:
     QLineEdit* Edit2;
     QPushButton* BitBtn1;
     QToolButton* SpeedButton1;
-
-signals:
-    // Both entries agreed and fit: Password (possibly empty) is the new password.
-    void PasswordEntered(const QString& Password);
 };
