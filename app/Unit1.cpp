@@ -354,8 +354,8 @@ using TFileJob = void (*)(const std::string&, const std::string&, const std::str
 
 // Runs a job with the progress window on screen. The window goes away again whether the job
 // succeeds or fails: it has no close box and stays on top, so left behind it would trap the user.
-void RunJob(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target, const QString& Password,
-            const char* Finished)
+void RunWithProgress(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target,
+                     const QString& Password, const char* Finished)
 {
     Progress.Start();
     try {
@@ -371,6 +371,12 @@ void RunJob(TForm6& Progress, TFileJob Job, const QString& Source, const QString
 
 }  // namespace
 
-void TForm1::Button3Click() { RunJob(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished); }
+void TForm1::Button3Click()
+{
+    RunWithProgress(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished);
+}
 
-void TForm1::Button5Click() { RunJob(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished); }
+void TForm1::Button5Click()
+{
+    RunWithProgress(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished);
+}
