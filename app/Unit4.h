@@ -15,12 +15,15 @@ public:
     explicit TForm4(QWidget* Parent = nullptr);
 
 signals:
-    // Both entries agreed and fit: Password (possibly empty) is the new password.
+    // Both entries agreed and fit: Password (possibly empty) is the new password. The entries are
+    // wiped after it, and so is Password unless a receiver shares it.
     void PasswordEntered(const QString& Password);
 
 private:
     void BitBtn1Click();
     void SpeedButton1Click();
+    // Overwrites what both entries hold, then empties them.
+    void WipeEntries();
 
     QLabel* Label1;
     QLineEdit* Edit1;
