@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         char Typed[64];
         const int Fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
         size_t Length = 0;
-        // Byte by byte, so nothing past the line is read.
+        // Byte by byte into this buffer: no library buffer gets a copy.
         for (char C = 0; Fd >= 0 && Length < sizeof Typed && ::read(Fd, &C, 1) == 1 && C != '\n';)
             Typed[Length++] = C;
         if (Fd >= 0)
