@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -113,6 +115,10 @@ bool Ours(const void* Hit)
     return (Secret && P >= Secret && P < Secret + SecretPages * PageSize) || (Words && P >= Words && P < Words + 2 * PageSize);
 }
 
+// A region that goes away while it is read (a thread's stack, as its thread ends) faults.
+sigjmp_buf Fault;
+void OnFault(int) { siglongjmp(Fault, 1); }
+
 void Append(char* Out, size_t& Used, size_t Room, const char* Text, size_t Length)
 {
     for (size_t I = 0; I < Length && Used + 1 < Room; ++I)
@@ -124,7 +130,8 @@ __attribute__((destructor)) void Scan()
     const char* ReportPath = ::getenv("VELTRANE_SCAN_REPORT");
     if (!ReportPath || (SecretLength < SecretPiece && WordsLength < PieceLength))
         return;
-    static char Maps[1 << 16];
+    // A Qt program maps well over 64 KiB of lines.
+    static char Maps[1 << 20];
     const int MapsFd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (MapsFd < 0)
         return;
@@ -132,14 +139,28 @@ __attribute__((destructor)) void Scan()
     for (ssize_t N; (N = ::read(MapsFd, Maps + Length, sizeof Maps - 1 - Length)) > 0;)
         Length += static_cast<size_t>(N);
     ::close(MapsFd);
+    // A line cut off by a full buffer would give a wrong end address.
+    while (Length > 0 && Maps[Length - 1] != '\n')
+        --Length;
     Maps[Length] = '\0';
 
     static char Report[4096];
-    size_t Used = 0;
+    static size_t Used = 0;  // in memory, so a jump back from a fault keeps it
+    struct sigaction Skip = {};
+    Skip.sa_handler = OnFault;
+    ::sigaction(SIGSEGV, &Skip, nullptr);
+    ::sigaction(SIGBUS, &Skip, nullptr);
     for (char* Line = Maps; *Line;) {
         char* Next = std::strchr(Line, '\n');
         if (Next)
             *Next = '\0';
+        // Gone, it holds nothing any more: on with the next region.
+        if (sigsetjmp(Fault, 1) != 0) {
+            if (!Next)
+                break;
+            Line = Next + 1;
+            continue;
+        }
         unsigned long From = 0, To = 0;
         char Perms[5] = {};
         char* Rest = Line;
