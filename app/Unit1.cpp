@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
+#include "app/Secret.h"
 #include "app/SpeedButton.h"
 #include "app/Unit2.h"
 #include "app/Unit4.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -215,7 +217,14 @@ void TForm1::SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6
     FForm6 = Form6;
 }
 
-void TForm1::SetPassword(const QString& NewPassword) { Password = NewPassword; }
+TForm1::~TForm1() { WipeBuffer(Password); }
+
+void TForm1::SetPassword(const QString& NewPassword)
+{
+    WipeBuffer(Password);
+    // A buffer of its own, which no one else can keep alive past the wipe.
+    Password = QString(NewPassword.constData(), NewPassword.size());
+}
 
 void TForm1::FormCreate()
 {
@@ -352,14 +361,36 @@ namespace {
 using TFileJob = void (*)(const std::string&, const std::string&, const std::string&, const TJobProgress&,
                           const TJobOptions&);
 
+// The password in UTF-8, as a job takes it: encoded straight into its one buffer, which is wiped
+// when the job is over, on every path.
+class TJobKey {
+public:
+    explicit TJobKey(const QString& Password)
+    {
+        QStringEncoder Encoder(QStringEncoder::Utf8);
+        FText.resize(static_cast<size_t>(Encoder.requiredSpace(Password.size())));
+        const char* End = Encoder.appendToBuffer(FText.data(), Password);
+        FText.resize(static_cast<size_t>(End - FText.data()));
+    }
+    ~TJobKey() { SecureClear(FText); }
+    TJobKey(const TJobKey&) = delete;
+    TJobKey& operator=(const TJobKey&) = delete;
+
+    const std::string& Text() const { return FText; }
+
+private:
+    std::string FText;
+};
+
 // Runs a job with the progress window on screen. The window goes away again whether the job
 // succeeds or fails: it has no close box and stays on top, so left behind it would trap the user.
-void RunJob(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target, const QString& Password,
-            const char* Finished)
+void RunWithProgress(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target,
+                     const QString& Password, const char* Finished)
 {
     Progress.Start();
     try {
-        Job(LocalPath(Source), LocalPath(Target), Password.toUtf8().toStdString(),
+        const TJobKey Key(Password);
+        Job(LocalPath(Source), LocalPath(Target), Key.Text(),
             [&Progress](int Percent) { Progress.SetPosition(Percent); }, TJobOptions{});
     } catch (...) {
         Progress.hide();
@@ -371,6 +402,12 @@ void RunJob(TForm6& Progress, TFileJob Job, const QString& Source, const QString
 
 }  // namespace
 
-void TForm1::Button3Click() { RunJob(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished); }
+void TForm1::Button3Click()
+{
+    RunWithProgress(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished);
+}
 
-void TForm1::Button5Click() { RunJob(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished); }
+void TForm1::Button5Click()
+{
+    RunWithProgress(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished);
+}

@@ -24,6 +24,7 @@ class TForm1 : public QMainWindow {
 
 public:
     explicit TForm1(QWidget* Parent = nullptr);
+    ~TForm1() override;
 
     // The windows its commands open; start-up hands them over once they exist.
     void SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6);
@@ -34,7 +35,8 @@ public:
     void SelectFile(const QString& Path);
 
 public slots:
-    // The password dialog's entry; the jobs take it as their key from now on.
+    // The password dialog's entry; the jobs take it as their key from now on. The one copy kept,
+    // in a buffer of its own, wiped when it is replaced and when the window goes.
     void SetPassword(const QString& NewPassword);
 
 protected:
@@ -84,7 +86,7 @@ private:
     QString DecTargetFile;
     bool EncFilesChosen = false;
     bool DecFilesChosen = false;
-    // Set by the password dialog; empty at start.
+    // Set by the password dialog; empty at start. Kept between jobs, so it is typed only once.
     QString Password;
 
     TForm2* FForm2 = nullptr;

@@ -16,6 +16,8 @@ public:
 
     // Puts the stored settings into the controls (the splash screen runs it).
     void Load();
+
+private:
     // "Save As Default": stores the three settings, then hides the dialog.
     void Button1Click();
     // Runs on every change of CheckBox2, by the user or by Load.

@@ -21,20 +21,19 @@ public:
     // Shows the window modally and returns once it has closed.
     void ShowModal();
 
-    // Loads the settings into the options dialog; runs once, when the window first becomes active.
-    void FormActivate();
-    // Closes the window.
-    void Timer1Timer();
-
-    QLabel* Image1;
-    QTimer* Timer1;
-
 protected:
     bool event(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    // Loads the settings into the options dialog; runs once, when the window first becomes active.
+    void FormActivate();
+    // Closes the window.
+    void Timer1Timer();
     void Activated();
+
+    QLabel* Image1;
+    QTimer* Timer1;
 
     TForm2& FForm2;
     bool FActivated = false;

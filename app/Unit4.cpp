@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
+#include "app/Secret.h"
 #include "app/Window.h"
 
 #include <QLabel>
@@ -106,15 +107,28 @@ void TForm4::BitBtn1Click()
         ShowMessage("Passwod mismatch");
         return;
     }
-    if (Edit1->text().size() > MaxPasswordLength)
+    if (Edit1->text().size() > MaxPasswordLength) {
         ShowMessage("");
-    else
-        emit PasswordEntered(Edit1->text());
+    } else {
+        // A copy of its own: the entries are wiped below, and a receiver may keep it.
+        QString Entered(Edit1->text().constData(), Edit1->text().size());
+        emit PasswordEntered(Entered);
+        // Wiped unless a receiver shares it: that one is then the copy kept.
+        if (Entered.isDetached())
+            WipeBuffer(Entered);
+    }
+    WipeEntries();
     close();
 }
 
-void TForm4::SpeedButton1Click()
+void TForm4::SpeedButton1Click() { WipeEntries(); }
+
+void TForm4::WipeEntries()
 {
-    Edit1->clear();
-    Edit2->clear();
+    for (QLineEdit* Edit : {Edit1, Edit2}) {
+        QString Text = Edit->text();  // the edit's own buffer, shared
+        WipeBuffer(Text);
+        // Also forgets the undo history, which holds what was typed.
+        Edit->setText({});
+    }
 }

@@ -14,8 +14,16 @@ class TForm4 : public QWidget {
 public:
     explicit TForm4(QWidget* Parent = nullptr);
 
+signals:
+    // Both entries agreed and fit: Password (possibly empty) is the new password. The entries are
+    // wiped after it, and so is Password unless a receiver shares it.
+    void PasswordEntered(const QString& Password);
+
+private:
     void BitBtn1Click();
     void SpeedButton1Click();
+    // Overwrites what both entries hold, then empties them.
+    void WipeEntries();
 
     QLabel* Label1;
     QLineEdit* Edit1;
@@ -23,8 +31,4 @@ public:
     QLineEdit* Edit2;
     QPushButton* BitBtn1;
     QToolButton* SpeedButton1;
-
-signals:
-    // Both entries agreed and fit: Password (possibly empty) is the new password.
-    void PasswordEntered(const QString& Password);
 };

@@ -16,6 +16,7 @@ class TForm5 : public QWidget {
 public:
     explicit TForm5(QWidget* Parent = nullptr);
 
+private:
     // The link strip: opens the maker's page in the default browser.
     void SpeedButton1Click();
 

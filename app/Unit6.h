@@ -18,5 +18,6 @@ public:
     // no other chance. Input waits until the job is over, so no command can start meanwhile.
     void SetPosition(int Percent);
 
+private:
     QProgressBar* ProgressBar1;
 };

@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QProgressBar>
 #include <QTest>
@@ -84,7 +86,7 @@ protected:
     }
 
     template <class T = QWidget>
-    T* Find(QWidget* In, const char* Name)
+    T* Find(QWidget* In, const char* Name) const
     {
         T* Found = In->findChild<T*>(Name);
         EXPECT_NE(Found, nullptr) << Name;
@@ -98,6 +100,11 @@ protected:
             QTest::mouseClick(Found, Qt::LeftButton);
     }
     void Click(const char* MainWindowButton) { Click(Form1, MainWindowButton); }
+
+    // The options dialog's controls.
+    QComboBox* ComboBox1() const { return Find<QComboBox>(Form2, "ComboBox1"); }
+    QCheckBox* CheckBox1() const { return Find<QCheckBox>(Form2, "CheckBox1"); }
+    QCheckBox* CheckBox2() const { return Find<QCheckBox>(Form2, "CheckBox2"); }
 
     // What Encrypt and Decrypt say in their tooltips: the files chosen for each direction and
     // whether it is ready, or what is still missing.

@@ -118,7 +118,7 @@ TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgramEvenWithADialogOpen)
 
 TEST_F(MainWindow, JobsBeforeAnySelectionOnlySaySo)
 {
-    TPaintRecorder Progress(*Form6->ProgressBar1);
+    TPaintRecorder Progress(*Find<QProgressBar>(Form6, "ProgressBar1"));
     Click("SpeedButton2");
     Click("SpeedButton3");
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"You must select file first !!", "You must select file first !!"}));
@@ -204,7 +204,7 @@ TEST_F(MainWindow, EncryptAndDecryptThroughTheWindowsGiveTheFileBack)
     const QString Password = QString::fromUtf8("kü€y");
     SetPassword(Password);
 
-    TPaintRecorder Progress(*Form6->ProgressBar1);
+    TPaintRecorder Progress(*Find<QProgressBar>(Form6, "ProgressBar1"));
     Answer({Path("plain.bin"), Path("secret.vlq")});
     Click("SpeedButton1");
     Click("SpeedButton2");

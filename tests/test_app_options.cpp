@@ -24,9 +24,9 @@ protected:
     // What the dialog shows, in words.
     std::string Shown() const
     {
-        return "item " + std::to_string(Form2->ComboBox1->currentIndex()) +
-               (Form2->CheckBox1->isChecked() ? ", compress" : ", -") +
-               (Form2->CheckBox2->isChecked() ? ", extra" : ", -");
+        return "item " + std::to_string(ComboBox1()->currentIndex()) +
+               (CheckBox1()->isChecked() ? ", compress" : ", -") +
+               (CheckBox2()->isChecked() ? ", extra" : ", -");
     }
     // What the store holds, in words: each value's text, or its type when it is not REG_SZ.
     static std::string Stored()
@@ -65,7 +65,7 @@ TEST_F(OptionsDialog, NothingIsChosenBeforeLoadingAndLoadingNothingGivesTheDefau
     EXPECT_FALSE(fs::exists(StorePath()));
     Load();
     EXPECT_EQ(Shown(), "item 0, -, -");
-    EXPECT_EQ(Form2->ComboBox1->currentText(), "IDEA Encryption");
+    EXPECT_EQ(ComboBox1()->currentText(), "IDEA Encryption");
     EXPECT_TRUE(TRegistryStore().KeyExists("HKEY_CURRENT_USER\\Software\\Veltrane")) << "the view creates its key";
     EXPECT_FALSE(TRegistryStore().KeyExists(OptionsKey)) << "reading creates no section";
     EXPECT_TRUE(Boxes.empty());
@@ -160,11 +160,11 @@ TEST_F(OptionsDialog, WhatIsSavedByHandIsLoadedNextTime)
         Restart("");
         Load();
         Click("SpeedButton5");
-        Form2->ComboBox1->setCurrentIndex(Row.Item);
+        ComboBox1()->setCurrentIndex(Row.Item);
         if (Row.Compress)
-            ClickBox(Form2->CheckBox1);
+            ClickBox(CheckBox1());
         if (Row.Extra)
-            ClickBox(Form2->CheckBox2);
+            ClickBox(CheckBox2());
         Click(Form2, "Button1");
         MakeForms();
         Load();
@@ -190,16 +190,16 @@ TEST_F(OptionsDialog, EveryChangeOfExtraEncryptionChecksCompress)
         Restart("");
         Load();
         Click("SpeedButton5");
-        Form2->CheckBox2->setChecked(Row.Extra);
-        Form2->CheckBox1->setChecked(Row.Compress);
-        ClickBox(Form2->CheckBox2);
+        CheckBox2()->setChecked(Row.Extra);
+        CheckBox1()->setChecked(Row.Compress);
+        ClickBox(CheckBox2());
         EXPECT_EQ(Shown(), Row.Shown);
     }
     // "Compress/Decompress" alone leaves the other as it is.
-    ClickBox(Form2->CheckBox1);
+    ClickBox(CheckBox1());
     EXPECT_EQ(Shown(), "item 0, -, extra");
     // The keyboard changes it as the mouse does.
-    QTest::keyClick(Form2->CheckBox2, Qt::Key_Space);
+    QTest::keyClick(CheckBox2(), Qt::Key_Space);
     EXPECT_EQ(Shown(), "item 0, compress, -");
 }
 
@@ -221,7 +221,7 @@ TEST_F(OptionsDialog, AStoreThatCannotBeWrittenShowsTheErrorAndTheDialogStays)
         Load();
         EXPECT_TRUE(Boxes.empty()) << "opening the view reports nothing";
         Click("SpeedButton5");
-        Form2->ComboBox1->setCurrentIndex(2);
+        ComboBox1()->setCurrentIndex(2);
         Click(Form2, "Button1");
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
@@ -236,8 +236,8 @@ TEST_F(OptionsDialog, TheCloseBoxHidesItAndUnsavedChangesLastForTheRun)
     WriteStore(std::string(Options) + "\"Encryption\"=\"1\"\n");
     Load();
     Click("SpeedButton5");
-    Form2->ComboBox1->setCurrentIndex(3);
-    ClickBox(Form2->CheckBox1);
+    ComboBox1()->setCurrentIndex(3);
+    ClickBox(CheckBox1());
     EXPECT_TRUE(Form2->close());
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_EQ(Stored(), "Encryption=1 Compress=(none) All=(none)");
@@ -252,8 +252,8 @@ TEST_F(OptionsDialog, TabGoesThroughTheSwitchesTheButtonAndTheList)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
     Form2->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Form2; }));
-    EXPECT_EQ(QApplication::focusWidget(), Form2->CheckBox1) << "the first in the tab order";
-    QWidget* Expected[] = {Form2->CheckBox2, Form2->Button1, Form2->ComboBox1, Form2->CheckBox1};
+    EXPECT_EQ(QApplication::focusWidget(), CheckBox1()) << "the first in the tab order";
+    QWidget* Expected[] = {CheckBox2(), Find(Form2, "Button1"), ComboBox1(), CheckBox1()};
     for (QWidget* Next : Expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), Next) << Next->objectName().toStdString();
@@ -283,8 +283,8 @@ TEST_F(OptionsDialog, AStoreThatCannotBeReadShowsTheDefaultsAndTheErrorAndIsNeve
         Row.Make(StorePath());
         const auto Kind = fs::symlink_status(StorePath()).type();
         // Whatever the dialog held, a failed load leaves the defaults.
-        Form2->ComboBox1->setCurrentIndex(3);
-        Form2->CheckBox2->setChecked(true);
+        ComboBox1()->setCurrentIndex(3);
+        CheckBox2()->setChecked(true);
         Load();
         EXPECT_EQ(Shown(), "item 0, -, -");
         ASSERT_EQ(Boxes.size(), 1u);
@@ -293,7 +293,7 @@ TEST_F(OptionsDialog, AStoreThatCannotBeReadShowsTheDefaultsAndTheErrorAndIsNeve
 
         Boxes.clear();
         Click("SpeedButton5");
-        Form2->ComboBox1->setCurrentIndex(2);
+        ComboBox1()->setCurrentIndex(2);
         Click(Form2, "Button1");
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Text, "Failed to create key Options (" + Row.Box + ")");
@@ -317,7 +317,7 @@ TEST_F(OptionsDialog, AFileThatCannotBeParsedIsKeptAsideWhenSavingAndTheUserIsTo
 
     Boxes.clear();
     Click("SpeedButton5");
-    Form2->ComboBox1->setCurrentIndex(1);
+    ComboBox1()->setCurrentIndex(1);
     Click(Form2, "Button1");
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_EQ(Stored(), "Encryption=1 Compress=0 All=0");

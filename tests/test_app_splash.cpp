@@ -87,8 +87,8 @@ protected:
 
     std::string OptionsShown() const
     {
-        return Form2->ComboBox1->currentText().toStdString() + (Form2->CheckBox1->isChecked() ? ", compress" : ", -") +
-               (Form2->CheckBox2->isChecked() ? ", extra" : ", -");
+        return ComboBox1()->currentText().toStdString() + (CheckBox1()->isChecked() ? ", compress" : ", -") +
+               (CheckBox2()->isChecked() ? ", extra" : ", -");
     }
 };
 
@@ -168,8 +168,8 @@ TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
     QElapsedTimer Clock;
     Clock.start();
     ShowModalThen(Splash, [&] {
-        Items.push_back(Form2->ComboBox1->currentIndex());
-        Form2->ComboBox1->setCurrentIndex(3);
+        Items.push_back(ComboBox1()->currentIndex());
+        ComboBox1()->setCurrentIndex(3);
         WriteStore("[HKEY_CURRENT_USER\\Software\\Veltrane\\Options]\n\"Encryption\"=\"2\"\n");
         // Away to another program and back, as the platform reports it.
         QEvent Away(QEvent::WindowDeactivate);
@@ -178,7 +178,7 @@ TEST_F(SplashScreen, ComingBackFromAnotherProgramDoesNotLoadAgain)
         QApplication::sendEvent(&Splash, &Back);
         Splash.activateWindow();
         QTest::qWait(20);
-        Items.push_back(Form2->ComboBox1->currentIndex());
+        Items.push_back(ComboBox1()->currentIndex());
         Splash.close();
     });
     EXPECT_LT(Clock.elapsed(), 4000) << "closed by the test, not by its timer";
