@@ -28,8 +28,8 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
                    Qt::WindowCloseButtonHint);
     setFixedSize(157, 142);
     setAttribute(Qt::WA_QuitOnClose, false);
-    // The form font's family; a pixel smaller than the main window's, because the stand-in is
-    // wider than the original and "Compress/Decompress" must fit its 137 pixels.
+    // The form font's family, a pixel smaller than the main window's: DejaVu Sans is wide, and
+    // "Compress/Decompress" must fit its 137 pixels.
     QFont Font;
     Font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Sans Serif"});
     Font.setPixelSize(10);
