@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// fs.protected_symlinks on for the object's life (Debian's default), as it was afterwards.
+// fs.protected_symlinks on for the object's life (Debian's default), as it was afterwards. The
+// setting is the machine's: tests that run side by side (ctest -j) take turns through a lock, so
+// that one never puts it back under another.
 class TProtectedSymlinks {
 public:
-    TProtectedSymlinks()
+    TProtectedSymlinks() : FLock(::open("/tmp/veltrane-test-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
+        if (FLock >= 0)
+            ::flock(FLock, LOCK_EX);
         if (::geteuid() != 0) {
             FReason = "needs root to turn on fs.protected_symlinks";
             return;
@@ -34,6 +40,8 @@ public:
     {
         if (FReason.empty() && FOld != "1")
             std::ofstream(Knob) << FOld << "\n";
+        if (FLock >= 0)
+            ::close(FLock);  // and the next may go
     }
     TProtectedSymlinks(const TProtectedSymlinks&) = delete;
     TProtectedSymlinks& operator=(const TProtectedSymlinks&) = delete;
@@ -41,6 +49,7 @@ public:
 
 private:
     static constexpr const char* Knob = "/proc/sys/fs/protected_symlinks";
+    int FLock;
     std::string FOld;
     std::string FReason;
 };
