@@ -9,7 +9,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <vector>
 
 namespace {
 
@@ -20,17 +19,23 @@ void Report(const TJobProgress& Progress, int Percent)
 }
 
 // Hears the copy's steps: reports 41..79 to the job's progress in proportion to the bytes
-// copied, each value once, and every step to the byte progress.
-class TCopyProgress {
+// copied, each value once, and every step to the byte progress. Total is -1 when unknown; steps
+// past it are not reported, as the job fails.
+class TCopyReporter {
 public:
-    TCopyProgress(const TJobProgress& Progress, const TByteProgress& OnBytes) : FProgress(Progress), FOnBytes(OnBytes) {}
-    void operator()(int64_t Done, int64_t Total)
+    TCopyReporter(const TJobProgress& Progress, const TByteProgress& OnBytes, int64_t Total)
+        : FProgress(Progress), FOnBytes(OnBytes), FTotal(Total)
     {
-        if (FOnBytes)
-            FOnBytes(Done, Total);
-        if (Total <= 0)
+    }
+    void operator()(int64_t Done)
+    {
+        if (FTotal >= 0 && Done > FTotal)
             return;
-        const int Percent = 40 + static_cast<int>(Done * 40 / Total);
+        if (FOnBytes)
+            FOnBytes(Done, FTotal);
+        if (FTotal <= 0)
+            return;
+        const int Percent = 40 + static_cast<int>(Done * 40 / FTotal);
         if (Percent > FLast && Percent < 80) {
             FLast = Percent;
             Report(FProgress, Percent);
@@ -40,29 +45,9 @@ public:
 private:
     const TJobProgress& FProgress;
     const TByteProgress& FOnBytes;
+    int64_t FTotal;
     int FLast = 40;
 };
-
-void CopyToEnd(TStream& Target, TStream& Source, TCopyProgress Progress)
-{
-    std::vector<uint8_t> Buffer(TStream::CopyChunkSize);
-    int64_t Done = 0;
-    for (;;) {
-        const int32_t N = Source.Read(Buffer.data(), TStream::CopyChunkSize);
-        if (N <= 0)
-            break;
-        Target.WriteBuffer(Buffer.data(), N);
-        Done += N;
-        Progress(Done, -1);
-    }
-}
-
-// A measured source must not have grown while it was copied: its end would be missing.
-void CheckUnchanged(TJobSource& Source)
-{
-    if (Source.Stream().Size() != Source.Size())
-        throw EReadError(Format("File %s changed size while it was read", Source.Name()));
-}
 
 }  // namespace
 
@@ -121,26 +106,18 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
     TStream& From = Encrypting ? static_cast<TStream&>(Source.Stream()) : *Filter;
     TStream& To = Encrypting ? static_cast<TStream&>(*Filter) : Target.Stream();
     Report(Progress, 40);
-    TCopyProgress Copied(Progress, Options.OnBytes);
-    if (Source.Measured()) {
-        try {
-            To.CopyFrom(From, 0, Copied);
-        } catch (const EReadError& E) {
-            if (E.Error() == 0)
-                CheckUnchanged(Source);  // the end came early: the file shrank
-            throw;
-        }
-        CheckUnchanged(Source);
-    } else {
-        CopyToEnd(To, From, Copied);
-    }
+    // Decryption hands out whole blocks: a trailing fragment of the source is left out.
+    const int64_t Size = Source.Size();
+    const int64_t Total = !Source.Measured() ? -1 : Encrypting ? Size : Size - Size % Cipher->BlockSize();
+    // A measured source is read one byte past its size at most: enough to see that it grew.
+    const int64_t Copied = To.CopyUpTo(From, Source.Measured() ? Size + 1 : -1,
+                                       TCopyReporter(Progress, Options.OnBytes, Total));
+    const int32_t Fragment = Encrypting ? 0 : static_cast<TDecryptionStream&>(*Filter).FragmentLength();
+    if (Source.Measured() && Copied + Fragment != Size)
+        throw EReadError(Format("File %s changed size while it was read", Source.Name()));
     Report(Progress, 80);
-    int32_t Fragment = 0;
     if (Encrypting)
         static_cast<TEncryptionStream&>(*Filter).Finish();  // pads and writes the last block; raises when it cannot
-    else
-        Fragment = Source.Measured() ? static_cast<int32_t>(Source.Size() % Cipher->BlockSize())
-                                     : static_cast<TDecryptionStream&>(*Filter).FragmentLength();
     Filter.reset();
     Cipher.reset();
     Report(Progress, 90);

@@ -9,7 +9,7 @@
 namespace {
 // Buffers written by the writer thread while the next one fills: 4 MiB in all with the one
 // that fills, enough to keep reading, encrypting and writing going at once.
-constexpr int32_t Behind = 3;
+constexpr int32_t BuffersBehind = 3;
 }  // namespace
 
 TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) : FReplace(Replace)
@@ -27,12 +27,12 @@ TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) 
         FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
         FStream = std::make_unique<THandleStream>(FAtomic->Handle());
     }
-    FBuffered = std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, Behind);
+    FBuffered = std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, BuffersBehind);
 }
 
 TTargetFile::TTargetFile(std::unique_ptr<TStream> Stream)
     : FStream(std::move(Stream)),
-      FBuffered(std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, Behind))
+      FBuffered(std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, BuffersBehind))
 {
 }
 

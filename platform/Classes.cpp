@@ -1,17 +1,14 @@
 #include "platform/Classes.h"
 
 #include "platform/SysUtils.h"
+#include "platform/WriteBehind.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <new>
 #include <poll.h>
 #include <set>
@@ -52,32 +49,46 @@ int LastStreamError() { return StreamError; }
 void ClearStreamError() { StreamError = 0; }
 void NoteStreamError(int Error) { StreamError = Error; }
 
+int64_t TStream::CopyUpTo(TStream& Source, int64_t Limit, const std::function<void(int64_t Done)>& OnChunk)
+{
+    std::vector<uint8_t> Buffer;
+    int64_t Done = 0;
+    while (Limit < 0 || Done < Limit) {
+        const auto Want = static_cast<int32_t>(Limit < 0 ? CopyChunkSize : std::min<int64_t>(Limit - Done, CopyChunkSize));
+        int32_t N;
+        if (uint8_t* Area = WriteArea(Want)) {
+            // Read straight into the place the bytes are written from.
+            N = std::clamp(Source.Read(Area, Want), 0, Want);
+            WriteAreaDone(N);
+        } else {
+            if (Buffer.size() < static_cast<size_t>(Want))
+                Buffer.resize(static_cast<size_t>(Want));
+            N = std::clamp(Source.Read(Buffer.data(), Want), 0, Want);
+            WriteBuffer(Buffer.data(), N);
+        }
+        Done += N;
+        if (N > 0 && OnChunk)
+            OnChunk(Done);
+        if (N < Want)
+            break;  // the end of the source
+    }
+    return Done;
+}
+
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk)
 {
     if (Count == 0) {
         Source.SetPosition(0);
         Count = Source.Size();
     }
-    const int64_t Result = Count;
     if (Count <= 0)
-        return Result;
-    std::vector<uint8_t> Buffer;
-    while (Count > 0) {
-        const auto N = static_cast<int32_t>(std::min<int64_t>(Count, CopyChunkSize));
-        if (uint8_t* Area = WriteArea(N)) {
-            // Read straight into the place the bytes are written from.
-            Source.ReadBuffer(Area, N);
-            WriteAreaDone(N);
-        } else {
-            Buffer.resize(static_cast<size_t>(std::min<int64_t>(Result, CopyChunkSize)));
-            Source.ReadBuffer(Buffer.data(), N);
-            WriteBuffer(Buffer.data(), N);
-        }
-        Count -= N;
-        if (OnChunk)
-            OnChunk(Result - Count, Result);
-    }
-    return Result;
+        return Count;
+    std::function<void(int64_t)> OnStep;
+    if (OnChunk)
+        OnStep = [&](int64_t Done) { OnChunk(Done, Count); };
+    if (CopyUpTo(Source, Count, OnStep) != Count)
+        throw EReadError(Msg::ReadError);
+    return Count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,83 +228,16 @@ TFileStream::~TFileStream()
 
 // ---------------------------------------------------------------------------------------------
 
-// The thread that writes full buffers behind the one that fills, and what it shares with it.
-struct TBufferedWriteStream::TWriter {
-    std::mutex Mutex;
-    std::condition_variable Wake;  // for the writer: a buffer to write, or stop
-    std::condition_variable Done;  // for the filler: a buffer free, or everything written
-    std::deque<std::pair<size_t, int32_t>> Queue;  // buffer, bytes
-    std::vector<size_t> Free;
-    bool Busy = false;
-    bool Stop = false;
-    bool Failed = false;
-    int Error = 0;
-    std::exception_ptr Raised;  // from the stream beneath, to come out of the filler's next call
-    std::thread Thread;
-
-    void Run(TStream& Beneath, std::vector<std::vector<uint8_t>>& Buffers)
-    {
-        std::unique_lock Lock(Mutex);
-        for (;;) {
-            Wake.wait(Lock, [this] { return Stop || !Queue.empty(); });
-            if (Stop)
-                return;
-            const auto [Index, Bytes] = Queue.front();
-            Queue.pop_front();
-            if (!Failed) {  // after a failure the rest is dropped: the job fails anyway
-                Busy = true;
-                Lock.unlock();
-                bool Ok = false;
-                int Why = 0;
-                std::exception_ptr Thrown;
-                try {
-                    ClearStreamError();
-                    Ok = Beneath.Write(Buffers[Index].data(), Bytes) == Bytes;
-                    Why = LastStreamError();
-                } catch (...) {
-                    Thrown = std::current_exception();
-                }
-                Lock.lock();
-                Busy = false;
-                if (!Ok) {
-                    Failed = true;
-                    Error = Why;
-                    Raised = Thrown;
-                }
-            }
-            Free.push_back(Index);
-            Done.notify_all();
-        }
-    }
-};
-
-TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize, int32_t Behind)
-    : FStream(Stream), FBufferSize(std::max(BufferSize, 1)), FBuffers(static_cast<size_t>(std::max(Behind, 0)) + 1)
+TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize, int32_t BuffersBehind)
+    : FStream(Stream), FBufferSize(std::max(BufferSize, 1)), FBuffersBehind(std::max(BuffersBehind, 0))
 {
-    if (Behind > 0) {
-        FWriter = std::make_unique<TWriter>();
-        for (size_t I = 1; I < FBuffers.size(); ++I)
-            FWriter->Free.push_back(I);
-    }
 }
 
-TBufferedWriteStream::~TBufferedWriteStream()
-{
-    if (!FWriter)
-        return;
-    {
-        std::lock_guard Lock(FWriter->Mutex);
-        FWriter->Stop = true;  // what is queued is dropped; a write under way ends first
-        FWriter->Queue.clear();
-    }
-    FWriter->Wake.notify_one();
-    if (FWriter->Thread.joinable())
-        FWriter->Thread.join();
-}
+TBufferedWriteStream::~TBufferedWriteStream() = default;
 
 uint8_t* TBufferedWriteStream::Current()
 {
-    auto& Buffer = FBuffers[FCurrent];
+    auto& Buffer = FWriter ? FWriter->Filling() : FBuffer;
     if (Buffer.empty()) {
         try {
             Buffer.resize(static_cast<size_t>(FBufferSize));
@@ -304,83 +248,78 @@ uint8_t* TBufferedWriteStream::Current()
     return Buffer.data();
 }
 
-// Learns a failure of the writer: true when the stream has failed (the reason noted for the
-// caller); an exception beneath comes out here, once.
+// A failure of the writer thread becomes the stream's; an exception it met beneath comes out
+// here, once.
+void TBufferedWriteStream::TakeWriterFailure()
+{
+    if (!FWriter || FFailed || !FWriter->Failed())
+        return;
+    FFailed = true;
+    FError = FWriter->Error();
+    if (auto Raised = FWriter->TakeRaised())
+        std::rethrow_exception(Raised);
+}
+
+// Whether the stream has failed; the reason is noted for the caller.
 bool TBufferedWriteStream::Failed()
 {
-    if (FWriter && !FFailed) {
-        std::unique_lock Lock(FWriter->Mutex);
-        if (FWriter->Failed) {
-            FFailed = true;
-            FError = FWriter->Error;
-            if (auto Raised = std::exchange(FWriter->Raised, nullptr)) {
-                Lock.unlock();
-                std::rethrow_exception(Raised);
-            }
-        }
-    }
     if (FFailed)
         NoteStreamError(FError);
     return FFailed;
 }
 
-// The buffer that fills goes to be written: at once, or to the writer, which hands back a free
-// one. False when the stream has failed.
-bool TBufferedWriteStream::HandOff()
+// The buffer that fills goes to be written: to the writer thread, which hands back a free one,
+// or at once. The thread is started when more is to come after a full buffer. False when the
+// stream has failed.
+bool TBufferedWriteStream::HandOff(bool MoreToCome)
 {
+    TakeWriterFailure();
     if (Failed())
         return false;
     if (FGathered == 0)
         return true;
     const int32_t Gathered = std::exchange(FGathered, 0);
-    if (FWriter && !FWriter->Thread.joinable()) {
+    if (!FWriter && MoreToCome && FBuffersBehind > 0) {
         try {
-            FWriter->Thread = std::thread([this] { FWriter->Run(FStream, FBuffers); });
+            FWriter = std::make_unique<TWriteBehind>(FStream, FBuffersBehind, FBuffer);
         } catch (const std::system_error&) {
-            FWriter.reset();  // no thread to be had (a process limit): this one writes
+            FBuffersBehind = 0;  // no thread to be had (a process limit): this one writes
         }
     }
-    if (!FWriter) {
-        FFailed = true;  // until the stream beneath has taken it all, also when it raises
-        ClearStreamError();
-        if (FStream.Write(FBuffers[FCurrent].data(), Gathered) != Gathered) {
-            FError = LastStreamError();
-            return false;
-        }
-        FFailed = false;
-        return true;
+    if (FWriter) {
+        FWriter->Pass(Gathered);
+        TakeWriterFailure();
+        return !Failed();
     }
-    {
-        std::unique_lock Lock(FWriter->Mutex);
-        FWriter->Queue.emplace_back(FCurrent, Gathered);
-        FWriter->Wake.notify_one();
-        FWriter->Done.wait(Lock, [this] { return !FWriter->Free.empty() || FWriter->Failed; });
-        if (!FWriter->Free.empty()) {
-            FCurrent = FWriter->Free.back();
-            FWriter->Free.pop_back();
-        }
+    FFailed = true;  // until the stream beneath has taken it all, also when it raises
+    ClearStreamError();
+    if (FStream.Write(FBuffer.data(), Gathered) != Gathered) {
+        FError = LastStreamError();
+        return false;
     }
-    return !Failed();
+    FFailed = false;
+    return true;
 }
 
 // Everything gathered written out; false when the stream has failed.
 bool TBufferedWriteStream::Drain()
 {
-    if (!HandOff())
+    if (!HandOff(false))
         return false;
     if (FWriter) {
-        std::unique_lock Lock(FWriter->Mutex);
-        FWriter->Done.wait(Lock, [this] { return (FWriter->Queue.empty() && !FWriter->Busy) || FWriter->Failed; });
+        FWriter->Wait();
+        TakeWriterFailure();
     }
     return !Failed();
 }
 
 int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
 {
+    TakeWriterFailure();
     if (Failed() || Count <= 0)
         return 0;
     const auto* At = static_cast<const uint8_t*>(Buffer);
-    if (!FWriter && FGathered == 0 && Count >= FBufferSize) {
+    if (FBuffersBehind == 0 && FGathered == 0 && Count >= FBufferSize) {
         // Nothing to gather it with: straight through.
         ClearStreamError();
         const int32_t W = FStream.Write(At, Count);
@@ -392,22 +331,23 @@ int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
     }
     int32_t Done = 0;
     while (Done < Count) {
+        // Bytes gathered by earlier calls may be among those lost, so this call reports none.
+        if (FGathered == FBufferSize && !HandOff(true))
+            return 0;
         const int32_t N = std::min(Count - Done, FBufferSize - FGathered);
         std::memcpy(Current() + FGathered, At + Done, static_cast<size_t>(N));
         FGathered += N;
         Done += N;
-        // Bytes gathered by earlier calls may be among those lost, so this call reports none.
-        if (FGathered == FBufferSize && !HandOff())
-            return 0;
     }
     return Done;
 }
 
 uint8_t* TBufferedWriteStream::WriteArea(int32_t Count)
 {
+    TakeWriterFailure();
     if (Count <= 0 || Count > FBufferSize || Failed())
         return nullptr;
-    if (FBufferSize - FGathered < Count && !HandOff())
+    if (FBufferSize - FGathered < Count && !HandOff(true))
         return nullptr;
     return Current() + FGathered;
 }
@@ -415,8 +355,6 @@ uint8_t* TBufferedWriteStream::WriteArea(int32_t Count)
 void TBufferedWriteStream::WriteAreaDone(int32_t Count)
 {
     FGathered += std::clamp(Count, 0, FBufferSize - FGathered);
-    if (FGathered == FBufferSize)
-        HandOff();  // a failure shows at the next call
 }
 
 void TBufferedWriteStream::Flush()

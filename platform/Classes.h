@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+class TWriteBehind;
+
 enum TSeekOrigin : int { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class TStream {
@@ -31,8 +33,13 @@ public:
     void ReadBuffer(void* Buffer, int32_t Count);
     void WriteBuffer(const void* Buffer, int32_t Count);
 
-    // Count 0 copies the whole Source from its start. Moves at most CopyChunkSize bytes a step;
-    // OnChunk, when given, hears the bytes done and the total after each step.
+    // The one copy loop: from Source, where it stands, until its end (a short read) or Limit
+    // bytes (no limit when negative), at most CopyChunkSize bytes a step, read straight into
+    // this stream's write area where it offers one. Returns the bytes copied; OnChunk, when
+    // given, hears the bytes done after each step that moved some.
+    int64_t CopyUpTo(TStream& Source, int64_t Limit, const std::function<void(int64_t Done)>& OnChunk = nullptr);
+    // Count 0 copies the whole Source from its start; a source that ends before Count raises
+    // EReadError. OnChunk, when given, hears the bytes done and the total after each step.
     using TCopyProgress = std::function<void(int64_t Done, int64_t Total)>;
     int64_t CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk = nullptr);
     static constexpr int32_t CopyChunkSize = 61440;
@@ -87,16 +94,19 @@ private:
 bool FileIsHeld(const std::string& Path);
 
 // Gathers what is written into large writes beneath, so that a copy's 61440-byte steps cost
-// fewer system calls. With Behind > 0 a thread of its own writes up to Behind full buffers
-// while the next one fills, so reading, encrypting and writing overlap. Nothing is hidden: a
-// write beneath that falls short makes a Write return short (at once, or at a later Write
-// when the writing is behind) and every later Write take nothing, and Flush raise EWriteError;
-// an exception beneath comes out of a later Write or Flush. Reads and seeks write out what is
-// gathered first. Destroying it without Flush drops what is gathered and not yet written.
+// fewer system calls. With BuffersBehind > 0, once a second buffer is needed, a thread of its
+// own (TWriteBehind) writes up to that many full buffers while the next one fills, so reading,
+// encrypting and writing overlap; a copy smaller than one buffer starts none. Nothing is
+// hidden: a write beneath that falls short makes a Write return short (at once, or at a later
+// call when the writing is behind) and every later Write take nothing, and Flush raise
+// EWriteError; an exception beneath comes out of the call that wrote, or with the writing
+// behind, out of the next call that hands on, writes out or asks for room. Reads, seeks and
+// Flush write out what is gathered first. Destroying it without Flush drops what is gathered
+// or queued and not yet written.
 class TBufferedWriteStream : public TStream {
 public:
     static constexpr int32_t DefaultBufferSize = 1 << 20;
-    explicit TBufferedWriteStream(TStream& Stream, int32_t BufferSize = DefaultBufferSize, int32_t Behind = 0);
+    explicit TBufferedWriteStream(TStream& Stream, int32_t BufferSize = DefaultBufferSize, int32_t BuffersBehind = 0);
     ~TBufferedWriteStream() override;
     int32_t Read(void* Buffer, int32_t Count) override;
     int32_t Write(const void* Buffer, int32_t Count) override;
@@ -107,17 +117,17 @@ public:
     void Flush();
 
 private:
-    struct TWriter;
-    bool HandOff();
+    bool HandOff(bool MoreToCome);
+    void TakeWriterFailure();
     bool Failed();
     bool Drain();
     uint8_t* Current();
     TStream& FStream;
     int32_t FBufferSize;
-    std::vector<std::vector<uint8_t>> FBuffers;  // allocated as they are first needed
-    size_t FCurrent = 0;                         // the buffer that fills
-    int32_t FGathered = 0;                       // bytes in it
+    int32_t FBuffersBehind;
+    std::vector<uint8_t> FBuffer;  // the one that fills until the writer takes the buffers over
+    int32_t FGathered = 0;         // bytes in the one that fills
     bool FFailed = false;
     int FError = 0;  // the system's reason for the failure, kept for every later call
-    std::unique_ptr<TWriter> FWriter;            // with Behind > 0
+    std::unique_ptr<TWriteBehind> FWriter;  // once a second buffer is needed
 };

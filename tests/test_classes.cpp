@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -402,5 +403,35 @@ TEST(TBufferedWriteStream, AWriterThatFailsBehindTheFillerIsNeverHidden)
         }
         EXPECT_LE(Beneath.Data().size(), 4096u * 3);
         EXPECT_EQ(Beneath.Data().size() % 4096, 0u) << "whole buffers only";
+    }
+}
+
+TEST(TBufferedWriteStream, AThreadWritesBehindOnlyOnceASecondBufferIsNeeded)
+{
+    // A stream beneath that notes which thread each write came from.
+    class TThreadNotingStream : public TFailingStream {
+    public:
+        int32_t Write(const void* Buffer, int32_t Count) override
+        {
+            Threads.push_back(std::this_thread::get_id());
+            return TFailingStream::Write(Buffer, Count);
+        }
+        std::vector<std::thread::id> Threads;
+    };
+    const struct {
+        size_t Size;
+        bool Behind;  // written by a thread of its own
+    } Cases[] = {{100, false}, {4096, false}, {4097, true}, {3 * 4096 + 5, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Size);
+        const auto Data = Pattern(C.Size, 8);
+        TThreadNotingStream Beneath;
+        TBufferedWriteStream S(Beneath, 4096, 3);
+        ASSERT_EQ(S.Write(Data.data(), static_cast<int32_t>(C.Size)), static_cast<int32_t>(C.Size));
+        S.Flush();
+        EXPECT_EQ(Beneath.Data(), Data);
+        ASSERT_FALSE(Beneath.Threads.empty());
+        for (const auto& Id : Beneath.Threads)
+            EXPECT_EQ(Id != std::this_thread::get_id(), C.Behind);
     }
 }

@@ -292,6 +292,48 @@ TEST_F(FileJobsTest, ASourceThatGrowsWhileReadFailsTheJob)
     }
 }
 
+TEST_F(FileJobsTest, ASourceWhoseSizeChangesAtItsEndFailsTheJob)
+{
+    // The change comes after the first chunk and lies in the last bytes: for decryption, in or
+    // next to the trailing fragment that is no whole block.
+    auto Encrypted = EncryptedWith("pw", Pattern(200000));
+    Encrypted.insert(Encrypted.end(), {1, 2, 3, 4});
+    const struct {
+        bool Encrypt;
+        std::vector<uint8_t> Content;
+        int64_t Change;
+    } Cases[] = {
+        {true, Pattern(200000), -3}, {true, Pattern(200000), +3}, {true, Pattern(200000), -199000},
+        {false, Encrypted, -3},      {false, Encrypted, -4},      {false, Encrypted, +4},
+        {false, Encrypted, +100},
+    };
+    const auto Source = PathOf("changing");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Encrypt ? "encrypt " : "decrypt ") + std::to_string(C.Change));
+        WriteFile(Source, C.Content);
+        WriteFile(PathOf("target"), Bytes("precious"));
+        bool Changed = false;
+        const auto Change = [&](int P) {
+            if (P > 40 && P < 80 && !Changed) {
+                fs::resize_file(Source, static_cast<uintmax_t>(static_cast<int64_t>(C.Content.size()) + C.Change));
+                Changed = true;
+            }
+        };
+        std::string Message;
+        try {
+            if (C.Encrypt)
+                EncryptFile(Source, PathOf("target"), "pw", Change);
+            else
+                DecryptFile(Source, PathOf("target"), "pw", Change);
+        } catch (const Exception& E) {
+            Message = E.Message();
+        }
+        EXPECT_TRUE(Changed);
+        EXPECT_EQ(Message, "File " + Source + " changed size while it was read");
+        EXPECT_EQ(ReadFile(PathOf("target")), Bytes("precious"));
+    }
+}
+
 TEST_F(FileJobsTest, NewTargetsTakeTheSourcesModeLessTheUmask)
 {
     const std::tuple<mode_t, mode_t, mode_t> Cases[] = {
