@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -54,9 +55,48 @@ const char* KindOf(mode_t Mode)
     return "a device";
 }
 
+std::string Collision(const std::string& Target, const std::string& First, const std::string& Second)
+{
+    return Target + " would be made from both " + First + " and " + Second + "; " + Second + " is left out";
+}
+
+std::string CaseFolded(std::string Path)
+{
+    std::transform(Path.begin(), Path.end(), Path.begin(),
+                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; });
+    return Path;
+}
+
 struct TCloseDir {
     void operator()(DIR* D) const { ::closedir(D); }
 };
+
+// The names in Folder; nothing, with errno set, when it cannot be opened.
+std::optional<std::vector<std::string>> NamesIn(const std::string& Folder)
+{
+    std::unique_ptr<DIR, TCloseDir> D(::opendir(Folder.c_str()));
+    if (!D)
+        return std::nullopt;
+    std::vector<std::string> Names;
+    while (const dirent* E = ::readdir(D.get())) {
+        const std::string Name = E->d_name;
+        if (Name != "." && Name != "..")
+            Names.push_back(Name);
+    }
+    return Names;
+}
+
+// Whether Path opens a file that its folder lists under another name only (one that differs in
+// case, where case does not count). The listing, unlike a cached lookup, says how it is named.
+bool IsOtherName(const std::string& Path)
+{
+    struct stat St {};
+    if (::stat(Path.c_str(), &St) != 0)
+        return false;
+    const size_t Slash = Path.rfind('/');
+    const auto Names = NamesIn(Slash == std::string::npos ? "." : Path.substr(0, Slash + 1));
+    return Names && std::find(Names->begin(), Names->end(), Path.substr(Slash + 1)) == Names->end();
+}
 
 }  // namespace
 
@@ -67,10 +107,7 @@ std::string TargetName(const std::string& Name, bool Encrypt)
     const size_t Length = std::char_traits<char>::length(Ending);
     if (Name.size() <= Length)
         return {};
-    const std::string Tail = Name.substr(Name.size() - Length);
-    const bool Ends = std::equal(Tail.begin(), Tail.end(), Ending,
-                                 [](char A, char B) { return A == B || (A >= 'A' && A <= 'Z' && A - 'A' + 'a' == B); });
-    return Ends ? Name.substr(0, Name.size() - Length) : std::string();
+    return CaseFolded(Name.substr(Name.size() - Length)) == Ending ? Name.substr(0, Name.size() - Length) : std::string();
 }
 
 TBatch::TBatch(const TArguments& Args) : FArgs(Args)
@@ -111,20 +148,13 @@ void TBatch::AddFile(const std::string& Source, const std::string& Name, const s
 
 void TBatch::AddTree(const std::string& Folder, const std::string& Target, int64_t Parent)
 {
-    std::unique_ptr<DIR, TCloseDir> D(::opendir(Folder.c_str()));
-    if (!D) {
+    auto Names = NamesIn(Folder);
+    if (!Names) {
         FItems.push_back({TKind::Refused, Folder, "", WithReason("Cannot open folder " + Folder, errno), Parent});
         return;
     }
-    std::vector<std::string> Names;
-    while (const dirent* E = ::readdir(D.get())) {
-        const std::string Name = E->d_name;
-        if (Name != "." && Name != "..")
-            Names.push_back(Name);
-    }
-    D.reset();
-    std::sort(Names.begin(), Names.end());  // the same order on every run
-    for (const auto& Name : Names) {
+    std::sort(Names->begin(), Names->end());  // the same order on every run
+    for (const auto& Name : *Names) {
         const std::string Path = Join(Folder, Name);
         struct stat St {};
         if (::lstat(Path.c_str(), &St) != 0) {
@@ -159,8 +189,7 @@ void TBatch::RefuseCollisions()
             I.Message = TargetIsSource(I.Target);
         } else if (const auto [At, New] = ByTarget.emplace(I.Target, &I); !New) {
             I.Kind = TKind::Refused;
-            I.Message = I.Target + " would be made from both " + At->second->Source + " and " + I.Source + "; " +
-                        I.Source + " is left out";
+            I.Message = Collision(I.Target, At->second->Source, I.Source);
         }
     }
 }
@@ -239,9 +268,14 @@ int TBatch::Run(const std::string& Password)
     int64_t FilesDone = 0, BytesDone = 0;
     const size_t Workers = std::min(static_cast<size_t>(FArgs.Jobs), std::max<size_t>(Count, 1));
     auto Copied = std::make_unique<std::atomic<int64_t>[]>(Workers);  // each worker's file so far
+    // The targets written, case folded, with their sources: where case does not count (FAT,
+    // exFAT) two names are one file.
+    std::map<std::string, std::string> Made;
+    std::multiset<std::string> Running;  // the targets of the jobs under way, case folded
 
     // Items are taken in order; a folder is made while the lock is held, so that nothing that
-    // goes into it starts before it is there.
+    // goes into it starts before it is there, and a file waits while a job writes its name in
+    // any case, so that two names of one file are told apart whatever -j.
     const auto Work = [&](size_t Worker) {
         std::unique_lock Lock(Mutex);
         while (Next < Count) {
@@ -249,8 +283,20 @@ int TBatch::Run(const std::string& Password)
             const TItem& Item = FItems[Index];
             TOutcome& Out = Outcomes[Index];
             const bool Orphan = Item.Parent >= 0 && Outcomes[static_cast<size_t>(Item.Parent)].FolderMissing;
+            const std::string Folded = Item.Kind == TKind::File ? CaseFolded(Item.Target) : std::string();
+            if (!Orphan && Item.Kind == TKind::File)  // its name, in any case, is written no more
+                Changed.wait(Lock, [&] { return Running.count(Folded) == 0; });
+            // The source whose target this one turns out to be, if any.
+            const std::string* First = nullptr;
+            if (const auto M = Made.find(Folded); M != Made.end() && !Orphan && IsOtherName(Item.Target))
+                First = &M->second;
             if (Orphan) {
                 Out.FolderMissing = Item.Kind == TKind::Folder;
+                FilesDone += Item.Kind == TKind::File;
+            } else if (First) {
+                Out.Failed = true;
+                Out.Lines.push_back(Collision(Item.Target, *First, Item.Source));
+                ++FilesDone;
             } else if (Item.Kind == TKind::Folder) {
                 // As mkdir makes it: 0777 less the umask; one that is there already is used.
                 if (::mkdir(Item.Target.c_str(), 0777) != 0) {
@@ -268,10 +314,14 @@ int TBatch::Run(const std::string& Password)
                 if (!FArgs.Quiet)
                     Out.Lines.push_back(Item.Message);
             } else {
+                const auto At = Running.insert(Folded);
                 Lock.unlock();
                 TOutcome Done = RunFile(FArgs, Item, Password, Copied[Worker]);
                 Lock.lock();
+                Running.erase(At);
                 Out = std::move(Done);
+                if (Out.Written)
+                    Made.emplace(Folded, Item.Source);
                 ++FilesDone;
                 BytesDone += Copied[Worker].exchange(0);
             }
