@@ -366,6 +366,10 @@ bool TBufferedWriteStream::HandOff()
 // Everything gathered written out; false when the stream has failed.
 bool TBufferedWriteStream::Drain()
 {
+    // Nothing handed to the writer yet (all of a small file is in the buffer that fills): this
+    // thread writes it, rather than start one for a single write.
+    if (FWriter && !FWriter->Thread.joinable())
+        FWriter.reset();
     if (!HandOff())
         return false;
     if (FWriter) {
