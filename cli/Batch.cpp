@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <dirent.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -252,6 +253,10 @@ TOutcome RunFile(const TArguments& Args, const TBatch::TItem& Item, const std::s
 
 int TBatch::Run(const std::string& Password)
 {
+    // Each job's buffers (about 4 MiB) are taken from the heap and kept there for the next job,
+    // not mapped and faulted in anew for every file.
+    ::mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     const size_t Count = FItems.size();
     int64_t Files = 0, TotalBytes = 0;
     for (const auto& I : FItems) {
