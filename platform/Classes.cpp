@@ -231,7 +231,7 @@ struct TBufferedWriteStream::TWriter {
     std::exception_ptr Raised;  // from the stream beneath, to come out of the filler's next call
     std::thread Thread;
 
-    void Run(TStream& Beneath, std::vector<std::vector<uint8_t>>& Buffers)
+    void Run(TStream& Beneath, std::vector<std::unique_ptr<uint8_t[]>>& Buffers)
     {
         std::unique_lock Lock(Mutex);
         for (;;) {
@@ -248,7 +248,7 @@ struct TBufferedWriteStream::TWriter {
                 std::exception_ptr Thrown;
                 try {
                     ClearStreamError();
-                    Ok = Beneath.Write(Buffers[Index].data(), Bytes) == Bytes;
+                    Ok = Beneath.Write(Buffers[Index].get(), Bytes) == Bytes;
                     Why = LastStreamError();
                 } catch (...) {
                     Thrown = std::current_exception();
@@ -294,14 +294,14 @@ TBufferedWriteStream::~TBufferedWriteStream()
 uint8_t* TBufferedWriteStream::Current()
 {
     auto& Buffer = FBuffers[FCurrent];
-    if (Buffer.empty()) {
+    if (!Buffer) {
         try {
-            Buffer.resize(static_cast<size_t>(FBufferSize));
+            Buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(FBufferSize));
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
     }
-    return Buffer.data();
+    return Buffer.get();
 }
 
 // Learns a failure of the writer: true when the stream has failed (the reason noted for the
@@ -343,7 +343,7 @@ bool TBufferedWriteStream::HandOff()
     if (!FWriter) {
         FFailed = true;  // until the stream beneath has taken it all, also when it raises
         ClearStreamError();
-        if (FStream.Write(FBuffers[FCurrent].data(), Gathered) != Gathered) {
+        if (FStream.Write(FBuffers[FCurrent].get(), Gathered) != Gathered) {
             FError = LastStreamError();
             return false;
         }

@@ -114,7 +114,8 @@ private:
     uint8_t* Current();
     TStream& FStream;
     int32_t FBufferSize;
-    std::vector<std::vector<uint8_t>> FBuffers;  // allocated as they are first needed
+    // Allocated as they are first needed, not cleared: only what is gathered is written.
+    std::vector<std::unique_ptr<uint8_t[]>> FBuffers;
     size_t FCurrent = 0;                         // the buffer that fills
     int32_t FGathered = 0;                       // bytes in it
     bool FFailed = false;
