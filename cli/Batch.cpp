@@ -268,8 +268,11 @@ int TBatch::Run(const std::string& Password)
 
     std::vector<TOutcome> Outcomes(Count);
     std::mutex Mutex;
+    // The report is woken for lines to show and at the end, else it looks every 100 ms: a
+    // wake-up for each small file would cost as much as its job.
     std::condition_variable Changed;
-    size_t Next = 0;
+    std::condition_variable Ended;  // a job has ended: its name may be written again
+    size_t Next = 0, Finished = 0;
     int64_t FilesDone = 0, BytesDone = 0;
     const size_t Workers = std::min(static_cast<size_t>(FArgs.Jobs), std::max<size_t>(Count, 1));
     auto Copied = std::make_unique<std::atomic<int64_t>[]>(Workers);  // each worker's file so far
@@ -290,7 +293,7 @@ int TBatch::Run(const std::string& Password)
             const bool Orphan = Item.Parent >= 0 && Outcomes[static_cast<size_t>(Item.Parent)].FolderMissing;
             const std::string Folded = Item.Kind == TKind::File ? CaseFolded(Item.Target) : std::string();
             if (!Orphan && Item.Kind == TKind::File)  // its name, in any case, is written no more
-                Changed.wait(Lock, [&] { return Running.count(Folded) == 0; });
+                Ended.wait(Lock, [&] { return Running.count(Folded) == 0; });
             // The source whose target this one turns out to be, if any.
             const std::string* First = nullptr;
             if (const auto M = Made.find(Folded); M != Made.end() && !Orphan && IsOtherName(Item.Target))
@@ -324,6 +327,7 @@ int TBatch::Run(const std::string& Password)
                 TOutcome Done = RunFile(FArgs, Item, Password, Copied[Worker]);
                 Lock.lock();
                 Running.erase(At);
+                Ended.notify_all();
                 Out = std::move(Done);
                 if (Out.Written)
                     Made.emplace(Folded, Item.Source);
@@ -331,7 +335,8 @@ int TBatch::Run(const std::string& Password)
                 BytesDone += Copied[Worker].exchange(0);
             }
             Out.Ready = true;
-            Changed.notify_all();
+            if (++Finished == Count || !Out.Lines.empty())
+                Changed.notify_one();
         }
     };
 
