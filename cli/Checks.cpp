@@ -46,6 +46,6 @@ std::optional<int> CheckFiles(const TArguments& Args)
         return ExitFailed;
     }
     if (S_ISREG(Target.st_mode) && Target.st_nlink > 1 && !Args.Quiet)
-        Say("warning: " + Args.Target + " has other hard links; it is replaced by a new file, and they keep the old contents");
+        Say(HardLinkWarning(Args.Target));
     return std::nullopt;
 }

@@ -16,6 +16,17 @@ std::string TargetExists(const std::string& Target) { return Target + " exists; 
 
 std::string TargetIsSource(const std::string& Target) { return Target + " is the source file"; }
 
+std::string HardLinkWarning(const std::string& Target)
+{
+    return "warning: " + Target + " has other hard links; it is replaced by a new file, and they keep the old contents";
+}
+
+std::string FragmentWarning(const std::string& Source, int32_t Bytes)
+{
+    return "warning: the last " + std::to_string(Bytes) + " bytes of " + Source +
+           " do not make a whole block and were left out (the input may be truncated, or not a .vlq file)";
+}
+
 std::string WithReason(const std::string& Text, int Error)
 {
     return Error == 0 ? Text : Text + ": " + std::strerror(Error);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 constexpr int ExitFailed = 1;
@@ -17,6 +18,11 @@ int UsageError(const std::string& Text);
 // Why a target is refused, before the job or when it turns so meanwhile.
 std::string TargetExists(const std::string& Target);
 std::string TargetIsSource(const std::string& Target);
+
+// A target to be replaced that has other hard links.
+std::string HardLinkWarning(const std::string& Target);
+// Decrypted input whose last Bytes make no whole block.
+std::string FragmentWarning(const std::string& Source, int32_t Bytes);
 
 // Text and, beside it, the system's reason for Error (none when Error is 0).
 std::string WithReason(const std::string& Text, int Error);

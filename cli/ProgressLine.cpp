@@ -54,7 +54,10 @@ void TProgressLine::Draw(TClock::time_point Now)
     FDrawn = Now;
     const double Seconds = std::chrono::duration<double>(Now - FStart).count();
     const double Speed = Seconds > 0 ? static_cast<double>(FDone) / Seconds : 0;
-    std::string Line = Bytes(FDone);
+    std::string Line;
+    if (FFilesTotal >= 0)
+        Line = std::to_string(FFilesDone) + " of " + std::to_string(FFilesTotal) + " files  ";
+    Line += Bytes(FDone);
     if (FTotal > 0)
         Line += " of " + Bytes(FTotal);
     Line += "  " + Bytes(static_cast<int64_t>(Speed)) + "/s";

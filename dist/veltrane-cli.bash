@@ -10,30 +10,54 @@ _veltrane_cli()
             _filedir
             return
             ;;
+        --target-directory | -t | -[!-]*t)
+            _filedir -d
+            return
+            ;;
+        --jobs | -j | -[!-]*j)
+            COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8' -- "$cur"))
+            return
+            ;;
     esac
-    if [[ $cur == --password-file=* ]]; then
-        cur=${cur#*=}
-        _filedir
-        return
-    fi
+    case $cur in
+        --password-file=* | --target-directory=*)
+            local option=${cur%%=*}
+            cur=${cur#*=}
+            [[ $option == --password-file ]] && _filedir || _filedir -d
+            return
+            ;;
+        --jobs=*)
+            cur=${cur#*=}
+            COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8' -- "$cur"))
+            return
+            ;;
+    esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-f --force -q --quiet --password-file= --help --version --' -- "$cur"))
+        COMPREPLY=($(compgen -W '-f --force -q --quiet -r --recursive -t --target-directory= -j --jobs=
+            --password-file= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
 
-    # The words that are not options: the command, then SOURCE and TARGET.
-    local i command="" files=0 options_ended=""
+    # The words that are not options: the command, then SOURCE and TARGET, or SOURCE... and
+    # DIRECTORY.
+    local i command="" files=0 options_ended="" directory="" last=""
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $options_ended ]] && ((files++)) || options_ended=1 ;;
-            --password-file) [[ $options_ended ]] && ((files++)) || ((i++)) ;;
+            --password-file | --jobs) [[ $options_ended ]] && ((files++)) || ((i++)) ;;
+            --target-directory) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
+            --target-directory=*) [[ $options_ended ]] && ((files++)) || directory=1 ;;
+            -t | -[!-]*t) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
+            -j | -[!-]*j) [[ $options_ended ]] && ((files++)) || ((i++)) ;;
+            -t?* | -[!-j]*t?*) [[ $options_ended ]] && ((files++)) || directory=1 ;;
             -?*) [[ $options_ended ]] && ((files++)) ;;
             *)
                 if [[ -z $command ]]; then
                     command=${words[i]}
                 else
                     ((files++))
+                    last=${words[i]}
                 fi
                 ;;
         esac
@@ -43,9 +67,15 @@ _veltrane_cli()
         COMPREPLY=($(compgen -W 'encrypt decrypt' -- "$cur"))
         return
     fi
+    # With -t every operand is a SOURCE; without, more than two make sense only into a folder.
+    if [[ $directory ]]; then
+        [[ $command == decrypt ]] && _filedir vlq || _filedir
+        return
+    fi
     case $command:$files in
         decrypt:0) _filedir vlq ;;
         encrypt:0 | encrypt:1 | decrypt:1) _filedir ;;
+        *) [[ $files -gt 2 || -d $last ]] && _filedir ;;
     esac
 }
 complete -F _veltrane_cli veltrane-cli

@@ -44,7 +44,7 @@ check() {
 check 'decrypt encrypt' veltrane-cli ''
 check 'encrypt' veltrane-cli en
 check 'decrypt encrypt' veltrane-cli -f ''
-check '-- --force --help --password-file= --quiet --version -f -q' veltrane-cli -
+check '-- --force --help --jobs= --password-file= --quiet --recursive --target-directory= --version -f -j -q -r -t' veltrane-cli -
 check '--password-file=' veltrane-cli encrypt --pa
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt ''
 check 'photos report.vlq' veltrane-cli decrypt ''
@@ -55,5 +55,15 @@ check 'report.pdf report.vlq' veltrane-cli encrypt --password-file=re
 check 'report.pdf report.vlq' veltrane-cli encrypt -- re
 check '' veltrane-cli encrypt report.pdf report.vlq ''
 check '' veltrane-cli decrypt -f report.vlq out ''
+# Many files: with -t every operand is a SOURCE; without, more follow a folder.
+check 'photos' veltrane-cli encrypt -t ''
+check 'photos' veltrane-cli encrypt --target-directory=''
+check 'photos report.vlq' veltrane-cli decrypt -rt photos ''
+check 'photos report.vlq' veltrane-cli decrypt --target-directory photos report.vlq ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -r -t photos report.pdf ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt report.pdf photos ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -j 2 pw report.pdf photos ''
+check '1 2 3 4 5 6 7 8' veltrane-cli encrypt -j ''
+check '2' veltrane-cli encrypt --jobs=2
 [ $failed -eq 0 ] && echo "completion: every line offers what it should"
 exit $failed

@@ -56,6 +56,11 @@ for f in photos.tar.vlq notes.tar.vlq report.vlq; do
   [ -s "$f" ] && [ $(( $(stat -c %s "$f") % 8 )) -eq 0 ] || fail "$f is no .vlq file"
 done
 diff -r "$work/photos.orig" photos >/dev/null || fail "photos/ did not come back from photos.tar.vlq"
+[ -s stick/photos/2026/snow.jpg.vlq ] && [ -s stick/notes.txt.vlq ] || fail "stick/ does not hold photos/ and notes.txt encrypted"
+cmp -s <(padded notes.txt) back/notes.txt || fail "back/notes.txt is not notes.txt"
+for f in beach.jpg 2026/snow.jpg; do
+  cmp -s <(padded "$work/photos.orig/$f") "back/photos/$f" || fail "back/photos/$f is not photos/$f"
+done
 veltrane-cli decrypt -q --password-file "$HOME/.veltrane-pw" notes.tar.vlq - | tar t | grep -qx 'notes/monday.txt' ||
   fail "notes.tar.vlq does not hold notes/ under the typed password"
 echo "readme_examples: ${#lines[@]} examples ran as written"
