@@ -9,13 +9,40 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 #include <new>
 #include <sys/prctl.h>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// Qt's messages while the application is made are held back: when no display can be opened, Qt
+// ends the program with a fatal message (and its warnings before it) that say nothing of what to
+// do. Then one line of ours says it, with status 1; otherwise what was held is printed as usual.
+bool StartingUp = true;
+std::vector<std::string> HeldBack;
+
+void OnQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+{
+    const std::string Line = qFormatLogMessage(Type, Context, Text).toLocal8Bit().toStdString();
+    if (StartingUp && Type == QtFatalMsg) {
+        std::fputs("veltrane: no display could be opened; run it on a desktop, over 'ssh -X', or on a virtual "
+                   "display (xvfb-run -a veltrane); veltrane-cli needs none\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    if (StartingUp) {
+        HeldBack.push_back(Line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", Line.c_str());
+    if (Type == QtFatalMsg)
+        std::abort();
+}
 
 // Answers --help and --version, or says what is wrong; nothing when the window is to run.
 std::optional<int> Answered(const TCommandLine& Line, bool ReportUsage)
@@ -48,7 +75,12 @@ int Run(int argc, char** argv)
     if (const auto Status = Answered(ParseCommandLine(Raw), false))
         return *Status;
 
+    qInstallMessageHandler(OnQtMessage);
     QApplication Application(argc, argv);
+    StartingUp = false;
+    for (const auto& Line : HeldBack)
+        std::fprintf(stderr, "%s\n", Line.c_str());
+    HeldBack.clear();
     const TCommandLine Line = ParseCommandLine(QApplication::arguments().mid(1));
     if (const auto Status = Answered(Line, true))
         return *Status;

@@ -13,6 +13,26 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdio>
+#include <sys/wait.h>
+
+TEST(CommandLine, WithoutADisplayOneLineSaysHowToRunItAndTheStatusIs1)
+{
+    const std::string Line = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(VELTRANE_PROGRAM) +
+                             " 2>&1 >/dev/null </dev/null";
+    FILE* Out = ::popen(Line.c_str(), "r");
+    ASSERT_NE(Out, nullptr);
+    std::string Said;
+    char Buffer[4096];
+    for (size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Out)) > 0;)
+        Said.append(Buffer, N);
+    const int Status = ::pclose(Out);
+    ASSERT_TRUE(WIFEXITED(Status)) << Said;
+    EXPECT_EQ(WEXITSTATUS(Status), 1);
+    EXPECT_EQ(Said, "veltrane: no display could be opened; run it on a desktop, over 'ssh -X', or on a virtual "
+                    "display (xvfb-run -a veltrane); veltrane-cli needs none\n");
+}
+
 TEST(CommandLine, TakesOneFileHelpAndVersion)
 {
     const QString Here = QDir::currentPath();
