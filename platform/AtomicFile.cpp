@@ -398,13 +398,7 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
     try {
         Resolve(Path);
     } catch (...) {
-        if (FReserved && FDirFd >= 0) {
-            struct stat Ours {};
-            Ours.st_dev = FReservedDev;
-            Ours.st_ino = FReservedIno;
-            if (NamesFile(FDirFd, FName.c_str(), Ours))
-                ::unlinkat(FDirFd, FName.c_str(), 0);
-        }
+        RemoveReservation();
         ReleaseSlot(FReservedSlot);
         for (int Fd : {FFd, FReservedFd, FDirFd})
             if (Fd >= 0)
@@ -442,8 +436,6 @@ void TAtomicFile::Resolve(const std::string& Path)
             if (FReservedFd < 0 || ::fstat(FReservedFd, &Expected) != 0)
                 Fail(errno);
             FReserved = S_ISREG(Expected.st_mode) && Expected.st_size == 0;
-            FReservedDev = Expected.st_dev;
-            FReservedIno = Expected.st_ino;
             FFinalPath = PathOf(FReservedFd);
         } else {
             Fail(errno);
@@ -496,18 +488,26 @@ TAtomicFile::~TAtomicFile()
 {
     if (!FCommitted && !FTempName.empty() && NamesOurFile())
         ::unlinkat(FDirFd, FTempName.c_str(), 0);
-    if (!FCommitted && FReserved) {
-        struct stat Ours {};
-        Ours.st_dev = FReservedDev;
-        Ours.st_ino = FReservedIno;
-        if (NamesFile(FDirFd, FName.c_str(), Ours))
-            ::unlinkat(FDirFd, FName.c_str(), 0);
-    }
+    if (!FCommitted)
+        RemoveReservation();
     ReleaseSlot(FSlot);
     ReleaseSlot(FReservedSlot);
     for (int Fd : {FFd, FReservedFd, FDirFd})
         if (Fd >= 0)
             ::close(Fd);
+}
+
+// The target's name still names our empty reservation.
+bool TAtomicFile::NamesReservation() const
+{
+    struct stat Ours {};
+    return FReserved && FDirFd >= 0 && ::fstat(FReservedFd, &Ours) == 0 && NamesFile(FDirFd, FName.c_str(), Ours);
+}
+
+void TAtomicFile::RemoveReservation()
+{
+    if (NamesReservation())
+        ::unlinkat(FDirFd, FName.c_str(), 0);
 }
 
 bool TAtomicFile::NamesOurFile() const
@@ -589,10 +589,7 @@ void TAtomicFile::CarryOver(int ExistingFd, mode_t Mode)
 void TAtomicFile::PutInPlace(bool Replace)
 {
     auto Fail = [&](int Error) { throw EFCreateError(Format(Msg::FCreateError, FPath), Error); };
-    struct stat Reservation {};
-    Reservation.st_dev = FReservedDev;
-    Reservation.st_ino = FReservedIno;
-    if (Replace || (FReserved && NamesFile(FDirFd, FName.c_str(), Reservation))) {
+    if (Replace || NamesReservation()) {
         if (::renameat(FDirFd, FTempName.c_str(), FDirFd, FName.c_str()) != 0)
             Fail(errno);
         return;
@@ -614,7 +611,8 @@ void TAtomicFile::Commit(bool Replace)
     const TFd Existing(::openat(FDirFd, FName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat Old {};
     bool Replacing = Existing.Get() >= 0 && ::fstat(Existing.Get(), &Old) == 0 && S_ISREG(Old.st_mode);
-    if (FReserved && Replacing && Old.st_dev == FReservedDev && Old.st_ino == FReservedIno)
+    struct stat Reservation {};
+    if (Replacing && FReserved && ::fstat(FReservedFd, &Reservation) == 0 && SameFile(Old, Reservation))
         Replacing = false;  // our own reservation
     if (Replacing)
         CarryOver(Existing.Get(), Old.st_mode & 07777);

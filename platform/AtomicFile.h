@@ -50,6 +50,8 @@ private:
     void PutInPlace(bool Replace);
     void CarryOver(int ExistingFd, mode_t Mode);
     bool NamesOurFile() const;
+    bool NamesReservation() const;
+    void RemoveReservation();
     std::string FPath;       // as the caller named it, for messages
     std::string FFinalPath;  // the folder's path + "/" + FName
     std::string FName;       // the target's name in its folder
@@ -61,8 +63,6 @@ private:
     int FReservedSlot = -1;  // the cleanup slot of the target's name while it is our empty reservation
     bool FReserved = false;  // the target's name is an empty file we made (through a dangling link)
     int FReservedFd = -1;    // that file, open while it lives
-    dev_t FReservedDev = 0;
-    ino_t FReservedIno = 0;
     bool FCommitted = false;
 };
 
