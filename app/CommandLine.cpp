@@ -5,40 +5,58 @@
 TCommandLine ParseCommandLine(const QStringList& Arguments)
 {
     TCommandLine Line;
-    QStringList Files;
     bool Options = true;
+    auto Usage = [](const QString& Error) {
+        TCommandLine Wrong;
+        Wrong.Action = TCommandLine::Usage;
+        Wrong.Error = Error;
+        return Wrong;
+    };
+    QString Error;
     for (const QString& Argument : Arguments) {
         if (Options && Argument == "--") {
             Options = false;
         } else if (Options && (Argument == "-h" || Argument == "--help")) {
-            return {TCommandLine::Help, {}, {}};
+            return {TCommandLine::Help, {}, {}, {}};
         } else if (Options && Argument == "--version") {
-            return {TCommandLine::Version, {}, {}};
+            return {TCommandLine::Version, {}, {}, {}};
+        } else if (Options && (Argument == "--encrypt" || Argument == "--decrypt")) {
+            const TRunDirection Direction = Argument == "--encrypt" ? TRunDirection::Encrypt : TRunDirection::Decrypt;
+            if (Line.Direction != TRunDirection::ByName && Line.Direction != Direction && Error.isEmpty())
+                Error = "--encrypt and --decrypt cannot be given together";
+            Line.Direction = Direction;
         } else if (Options && Argument.startsWith('-') && Argument != "-") {
-            Line = {TCommandLine::Usage, {}, QStringLiteral("unknown option '%1'").arg(Argument)};
+            if (Error.isEmpty())
+                Error = QStringLiteral("unknown option '%1'").arg(Argument);
         } else {
-            Files << Argument;
+            Line.Files << QFileInfo(Argument).absoluteFilePath();
         }
     }
-    if (Line.Action == TCommandLine::Usage)
-        return Line;
-    if (Files.size() > 1)
-        return {TCommandLine::Usage, {}, "one FILE at most"};
-    if (!Files.isEmpty())
-        Line.File = QFileInfo(Files.front()).absoluteFilePath();
+    if (!Error.isEmpty())
+        return Usage(Error);
+    if (Line.Direction != TRunDirection::ByName && Line.Files.isEmpty())
+        return Usage(Line.Direction == TRunDirection::Encrypt ? "--encrypt needs at least one FILE"
+                                                              : "--decrypt needs at least one FILE");
     return Line;
 }
 
 QString HelpText()
 {
     return "Usage: veltrane [FILE]\n"
+           "  or:  veltrane [--encrypt | --decrypt] FILE...\n"
            "\n"
            "Opens the Veltrane window, which encrypts one file at a time into a .vlq file\n"
-           "and decrypts it back. With FILE, selects it once the window shows: a .vlq file\n"
-           "as the file to decrypt, any other file as the file to encrypt; the save dialog\n"
-           "then asks for the file to write.\n"
+           "and decrypts it back. With one FILE, selects it once the window shows: a .vlq\n"
+           "file as the file to decrypt, any other file as the file to encrypt; the save\n"
+           "dialog then asks for the file to write.\n"
+           "\n"
+           "With several FILEs (as a file manager gives them), asks for one password and\n"
+           "writes each beside its source: NAME.vlq from NAME, NAME from NAME.vlq. An\n"
+           "existing file is replaced only when you say so.\n"
            "\n"
            "Options:\n"
+           "  --encrypt      encrypt every FILE into FILE.vlq, whatever its name\n"
+           "  --decrypt      decrypt every FILE, each of which must end in .vlq\n"
            "  -h, --help     show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"

@@ -1,14 +1,21 @@
-// The window program's command line: "veltrane [FILE]", with --help and --version.
+// The window program's command line: "veltrane [--encrypt|--decrypt] [FILE]...", with --help and
+// --version.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+// What a run of files does with each: by its name (a ".vlq" file is decrypted, any other
+// encrypted), or one direction for all.
+enum class TRunDirection { ByName, Encrypt, Decrypt };
+
 struct TCommandLine {
     enum TAction { Run, Help, Version, Usage };
     TAction Action = Run;
-    // The file to select once the main window shows, as an absolute path; empty for none.
-    QString File;
+    // The files to take once the main window shows, as absolute paths: one without a direction
+    // is selected; more, or any with a direction, are each written beside their source.
+    QStringList Files;
+    TRunDirection Direction = TRunDirection::ByName;
     // Why the arguments are wrong, when Action is Usage.
     QString Error;
 };

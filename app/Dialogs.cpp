@@ -5,9 +5,13 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <new>
 #include <utility>
 
@@ -90,21 +94,57 @@ std::optional<QString> ExecuteFileDialog(QFileDialog& Dialog)
     return Files.front();
 }
 
+TReply Ask(const TQuestion& Question)
+{
+    if (Handler().Question)
+        return Handler().Question(ApplicationTitle(), Question);
+    QMessageBox Box(QMessageBox::Question, ApplicationTitle(), Question.Text);
+    Box.setObjectName("QuestionBox");
+    Box.setTextFormat(Qt::PlainText);
+    Box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    std::vector<QPushButton*> Buttons;
+    for (const QString& Caption : Question.Buttons)
+        Buttons.push_back(Box.addButton(Caption, QMessageBox::ActionRole));
+    if (!Buttons.empty()) {
+        Box.setDefaultButton(Buttons.front());
+        // Esc answers as the last button does: the careful answer comes last.
+        Box.setEscapeButton(Buttons.back());
+    }
+    if (!Question.ForAll.isEmpty())
+        Box.setCheckBox(new QCheckBox(Question.ForAll, &Box));
+    Box.exec();
+    TReply Reply;
+    const auto Clicked = std::find(Buttons.begin(), Buttons.end(), Box.clickedButton());
+    if (Clicked != Buttons.end())
+        Reply.Button = static_cast<int>(Clicked - Buttons.begin());
+    Reply.ForAll = Box.checkBox() && Box.checkBox()->isChecked();
+    return Reply;
+}
+
 TModalHandler SetModalHandler(TModalHandler NewHandler) { return std::exchange(Handler(), std::move(NewHandler)); }
+
+QString ErrorMessage(const std::exception_ptr& Error)
+{
+    try {
+        std::rethrow_exception(Error);
+    } catch (const Exception& E) {
+        return QString::fromStdString(E.Message());
+    } catch (const std::bad_alloc&) {
+        return QString::fromStdString(EOutOfMemory().Message());
+    } catch (const std::exception& E) {
+        return QString::fromLocal8Bit(E.what());
+    } catch (...) {
+        // Thrown by code that is not ours, with nothing to say; the user still learns that the
+        // command failed.
+        return UnknownError;
+    }
+}
 
 void Guarded(const std::function<void()>& EventHandler)
 {
     try {
         EventHandler();
-    } catch (const Exception& E) {
-        ShowErrorBox(QString::fromStdString(E.Message()));
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(QString::fromStdString(EOutOfMemory().Message()));
-    } catch (const std::exception& E) {
-        ShowErrorBox(QString::fromLocal8Bit(E.what()));
     } catch (...) {
-        // Thrown by code that is not ours, with nothing to say; the user still learns that the
-        // command failed.
-        ShowErrorBox(UnknownError);
+        ShowErrorBox(ErrorMessage(std::current_exception()));
     }
 }

@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+#include <QStringList>
+
+#include <exception>
+
 class QFileDialog;
 
 // The application title; it captions every message box.
@@ -26,16 +30,37 @@ std::optional<QString> ExecuteFileDialog(QFileDialog& Dialog);
 
 enum class TMessageKind { Plain, Error };
 
+// A question with buttons of its own, the first one the default; ForAll, when not empty, is a
+// check box under the text ("do the same for the rest").
+struct TQuestion {
+    QString Text;
+    QStringList Buttons;
+    QString ForAll;
+};
+
+struct TReply {
+    int Button = -1;  // the index of the button clicked; -1 when the box was closed
+    bool ForAll = false;
+};
+
+// Asks Question in a modal box centred on the screen.
+TReply Ask(const TQuestion& Question);
+
 // Who answers the modal boxes and dialogs. An empty member means a person does.
 struct TModalHandler {
     // Sees each box as it would be shown: its kind, caption and text.
     std::function<void(TMessageKind Kind, const QString& Caption, const QString& Text)> MessageBox;
     // Sees the real, fully set-up dialog and answers it instead of a person.
     std::function<std::optional<QString>(QFileDialog& Dialog)> FileDialog;
+    // Sees each question and answers it.
+    std::function<TReply(const QString& Caption, const TQuestion& Question)> Question;
 };
 
 // Installs Handler and returns the one it replaces.
 TModalHandler SetModalHandler(TModalHandler Handler);
+
+// What the error box says for the exception Error.
+QString ErrorMessage(const std::exception_ptr& Error);
 
 // Runs an event handler; an exception it raises is shown in the standard error box, and the
 // program goes on. Exceptions must never cross Qt's event loop.

@@ -9,9 +9,10 @@ TForms::TForms()
 {
     Form1->SetForms(Form2.get(), Form4.get(), Form5.get(), Form6.get());
     QObject::connect(Form4.get(), &TForm4::PasswordEntered, Form1.get(), &TForm1::SetPassword);
+    QObject::connect(Form4.get(), &TForm4::Closed, Form1.get(), &TForm1::PasswordDialogClosed);
 }
 
-void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QString& File)
+void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QStringList& Files, TRunDirection Direction)
 {
     {
         // Freed when it closes, also when an exception passes.
@@ -19,6 +20,8 @@ void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QString& 
         Splash.ShowModal();
     }
     Forms.Form1->show();
-    if (!File.isEmpty())
-        Forms.Form1->SelectFile(File);
+    if (Files.size() == 1 && Direction == TRunDirection::ByName)
+        Forms.Form1->SelectFile(Files.front());
+    else if (!Files.isEmpty())
+        Forms.Form1->RunFiles(Files, Direction);
 }

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* MustSelectFirst = "You must select file first !!";
@@ -50,14 +52,15 @@ QFileDialog* MakeFileDialog(QWidget* Parent, const char* Name, QFileDialog::Acce
 
 std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-// The first local file among dropped data; empty when there is none.
-QString FirstLocalFile(const QMimeData* Data)
+// The local files among dropped data.
+QStringList LocalFiles(const QMimeData* Data)
 {
+    QStringList Files;
     if (Data)
         for (const QUrl& Url : Data->urls())
             if (Url.isLocalFile())
-                return Url.toLocalFile();
-    return {};
+                Files << Url.toLocalFile();
+    return Files;
 }
 
 QString NameOf(const QString& Path)
@@ -71,6 +74,18 @@ QString PlainToolTip(const QString& Text)
 {
     return Qt::mightBeRichText(Text) ? "<p style='white-space:pre'>" + Text.toHtmlEscaped() + "</p>" : Text;
 }
+
+// Marks a job under way for its whole length, also when it raises.
+class TBusy {
+public:
+    explicit TBusy(bool& Busy) : FBusy(Busy) { FBusy = true; }
+    ~TBusy() { FBusy = false; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    bool& FBusy;
+};
 
 void ShowForm(QWidget* Form)
 {
@@ -224,6 +239,21 @@ void TForm1::SetPassword(const QString& NewPassword)
     WipeBuffer(Password);
     // A buffer of its own, which no one else can keep alive past the wipe.
     Password = QString(NewPassword.constData(), NewPassword.size());
+    PasswordGiven = true;
+    if (RunWaiting) {
+        RunWaiting = false;
+        // Once the dialog has gone.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { StartRun(); }); });
+    }
+}
+
+void TForm1::PasswordDialogClosed()
+{
+    if (!RunWaiting)
+        return;
+    RunWaiting = false;
+    PendingRun.clear();
+    ShowMessage("No file was written: the password dialog was closed without a password.");
 }
 
 void TForm1::FormCreate()
@@ -237,6 +267,55 @@ void TForm1::SelectFile(const QString& Path)
 {
     // Once the event loop is back: the save dialog must hold up neither a drop nor start-up.
     QTimer::singleShot(0, this, [this, Path] { Guarded([this, &Path] { SelectFileNow(Path); }); });
+}
+
+void TForm1::RunFiles(const QStringList& Files, TRunDirection Direction)
+{
+    QTimer::singleShot(0, this, [this, Files, Direction] {
+        Guarded([this, &Files, Direction] { PlanFiles(Files, Direction); });
+    });
+}
+
+void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
+{
+    if (Busy || RunWaiting)
+        return;
+    PendingRun = PlanRun(Files, Direction);
+    // Existing targets are asked about now, so the run itself asks nothing.
+    int ForAll = -1;
+    for (TRunItem& Item : PendingRun) {
+        if (Item.State != TRunItem::Ready || !QFileInfo::exists(Item.Target))
+            continue;
+        int Answer = ForAll;
+        if (Answer < 0) {
+            const TReply Reply = Ask({QStringLiteral("%1 exists already. Replace it with the file made from %2?")
+                                          .arg(Item.Target, NameOf(Item.Source)),
+                                      {"Replace", "Skip"},
+                                      "Do the same for the other files that exist"});
+            Answer = Reply.Button == 0 ? 0 : 1;
+            if (Reply.ForAll && Reply.Button >= 0)
+                ForAll = Answer;
+        }
+        if (Answer == 0)
+            Item.Replace = true;
+        else
+            Item.State = TRunItem::Skipped;
+    }
+    const bool AnyToWrite = std::any_of(PendingRun.begin(), PendingRun.end(),
+                                        [](const TRunItem& Item) { return Item.State == TRunItem::Ready; });
+    if (!AnyToWrite) {
+        const std::vector<TRunItem> Items = std::move(PendingRun);
+        PendingRun.clear();
+        ShowMessage(RunSummary(Items, false));
+        return;
+    }
+    if (PasswordGiven) {
+        StartRun();
+        return;
+    }
+    // One password for the whole run, typed twice in the password dialog.
+    RunWaiting = true;
+    ShowForm(FForm4);
 }
 
 void TForm1::SelectFileNow(const QString& Path)
@@ -303,17 +382,21 @@ void TForm1::ShowSelection()
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)
 {
-    if (!FirstLocalFile(Event->mimeData()).isEmpty())
+    if (!Busy && !LocalFiles(Event->mimeData()).isEmpty())
         Event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* Event)
 {
-    const QString Path = FirstLocalFile(Event->mimeData());
-    if (Path.isEmpty())
+    const QStringList Files = LocalFiles(Event->mimeData());
+    if (Busy || Files.isEmpty())
         return;
     Event->acceptProposedAction();
-    SelectFile(Path);
+    // One file is selected; several are written beside their sources, as from the command line.
+    if (Files.size() == 1)
+        SelectFile(Files.front());
+    else
+        RunFiles(Files, TRunDirection::ByName);
 }
 
 void TForm1::SpeedButton1Click() { Open1Click(); }
@@ -338,18 +421,30 @@ void TForm1::EnterPasswordS1Click() { ShowForm(FForm4); }
 
 void TForm1::Encypt1Click()
 {
-    if (EncFilesChosen)
-        Button3Click();
-    else
+    if (!EncFilesChosen)
         ShowMessage(MustSelectFirst);
+    else if (EmptyPasswordAccepted(true))
+        Button3Click();
 }
 
 void TForm1::Dencrypt1Click()
 {
-    if (DecFilesChosen)
-        Button5Click();
-    else
+    if (!DecFilesChosen)
         ShowMessage(MustSelectFirst);
+    else if (EmptyPasswordAccepted(false))
+        Button5Click();
+}
+
+bool TForm1::EmptyPasswordAccepted(bool Encrypt)
+{
+    // A password set to empty in the dialog was chosen; only the one never entered is asked about.
+    if (PasswordGiven)
+        return true;
+    const QString Text = Encrypt ? "No password has been entered. Encrypt with the empty password? Anyone can "
+                                   "decrypt the result."
+                                 : "No password has been entered. Decrypt with the empty password? The result is "
+                                   "right only if the file was encrypted with the empty password.";
+    return Ask({Text, {"Yes", "No"}, {}}).Button == 0;
 }
 
 void TForm1::Options1Click() { ShowForm(FForm2); }
@@ -373,6 +468,7 @@ public:
         FText.resize(static_cast<size_t>(End - FText.data()));
     }
     ~TJobKey() { SecureClear(FText); }
+    void Wipe() { SecureClear(FText); }
     TJobKey(const TJobKey&) = delete;
     TJobKey& operator=(const TJobKey&) = delete;
 
@@ -382,21 +478,40 @@ private:
     std::string FText;
 };
 
-// Runs a job with the progress window on screen. The window goes away again whether the job
-// succeeds or fails: it has no close box and stays on top, so left behind it would trap the user.
+// The job's progress: the points to the window, and the cancel checked at each step of the copy,
+// never after the target is in place. The key is wiped as soon as the last job has made its own.
+TJobProgress ProgressTo(TJobControl& Control, TJobKey& Key, bool Last)
+{
+    return [&Control, &Key, Last](int Percent) {
+        if (Percent < 80)
+            Control.CheckCancel();
+        if (Percent == 40 && Last)
+            Key.Wipe();
+        Control.Position(Percent);
+    };
+}
+
+TJobOptions CancelledBetweenSteps(TJobControl& Control)
+{
+    TJobOptions Options;
+    Options.OnBytes = [&Control](int64_t, int64_t) { Control.CheckCancel(); };
+    return Options;
+}
+
+// Runs a job with the progress window on screen, on a worker thread. A cancelled job says
+// nothing: its target is gone and an existing one is as it was.
 void RunWithProgress(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target,
                      const QString& Password, const char* Finished)
 {
-    Progress.Start();
+    TJobKey Key(Password);
+    const std::string From = LocalPath(Source), To = LocalPath(Target);
     try {
-        const TJobKey Key(Password);
-        Job(LocalPath(Source), LocalPath(Target), Key.Text(),
-            [&Progress](int Percent) { Progress.SetPosition(Percent); }, TJobOptions{});
-    } catch (...) {
-        Progress.hide();
-        throw;
+        Progress.Run([&](TJobControl& Control) {
+            Job(From, To, Key.Text(), ProgressTo(Control, Key, true), CancelledBetweenSteps(Control));
+        });
+    } catch (const EJobCancelled&) {
+        return;
     }
-    Progress.hide();
     ShowMessage(Finished);
 }
 
@@ -404,10 +519,59 @@ void RunWithProgress(TForm6& Progress, TFileJob Job, const QString& Source, cons
 
 void TForm1::Button3Click()
 {
+    const TBusy Marked(Busy);
     RunWithProgress(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished);
 }
 
 void TForm1::Button5Click()
 {
+    const TBusy Marked(Busy);
     RunWithProgress(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished);
+}
+
+void TForm1::StartRun()
+{
+    std::vector<TRunItem> Items = std::move(PendingRun);
+    PendingRun.clear();
+    TJobKey Key(Password);
+    const int Count = static_cast<int>(Items.size());
+    size_t LastToRun = 0;
+    for (size_t I = 0; I < Items.size(); ++I)
+        if (Items[I].State == TRunItem::Ready)
+            LastToRun = I;
+    bool Cancelled = false;
+    const TBusy Marked(Busy);
+    try {
+        FForm6->Run([&](TJobControl& Control) {
+            for (size_t I = 0; I < Items.size(); ++I) {
+                TRunItem& Item = Items[I];
+                if (Item.State != TRunItem::Ready)
+                    continue;
+                Control.File(static_cast<int>(I) + 1, Count, NameOf(Item.Source));
+                TJobOptions Options = CancelledBetweenSteps(Control);
+                Options.Replace = Item.Replace;
+                try {
+                    (Item.Encrypt ? EncryptFile : DecryptFile)(LocalPath(Item.Source), LocalPath(Item.Target),
+                                                               Key.Text(), ProgressTo(Control, Key, I == LastToRun),
+                                                               Options);
+                    Item.State = TRunItem::Written;
+                } catch (const EJobCancelled&) {
+                    throw;
+                } catch (...) {
+                    Item.State = TRunItem::Failed;
+                    Item.Why = ErrorMessage(std::current_exception());
+                }
+            }
+        });
+    } catch (const EJobCancelled&) {
+        Cancelled = true;
+    }
+    Key.Wipe();
+    const bool AllWell = std::all_of(Items.begin(), Items.end(), [](const TRunItem& Item) {
+        return Item.State == TRunItem::Written || Item.State == TRunItem::Skipped;
+    });
+    if (AllWell || Cancelled)
+        ShowMessage(RunSummary(Items, Cancelled));
+    else
+        ShowErrorBox(RunSummary(Items, Cancelled));
 }

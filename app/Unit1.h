@@ -2,8 +2,13 @@
 // the two file jobs.
 #pragma once
 
+#include "app/CommandLine.h"
+#include "app/FileRun.h"
+
 #include <QMainWindow>
 #include <QString>
+
+#include <vector>
 
 class QAction;
 class QDragEnterEvent;
@@ -34,10 +39,17 @@ public:
     // dialog of that direction then asks for the target, once the event loop is back.
     void SelectFile(const QString& Path);
 
+    // Files from the desktop (several selected in a file manager, or one with a direction):
+    // once the event loop is back, asks what to do with existing targets, asks for the password
+    // unless one was entered, then writes each beside its source and says what became of each.
+    void RunFiles(const QStringList& Files, TRunDirection Direction);
+
 public slots:
     // The password dialog's entry; the jobs take it as their key from now on. The one copy kept,
     // in a buffer of its own, wiped when it is replaced and when the window goes.
     void SetPassword(const QString& NewPassword);
+    // The password dialog went away; a run waiting for its password is then dropped.
+    void PasswordDialogClosed();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -74,6 +86,10 @@ private:
     void SelectDecryption(const QString& Source);
     // The Encrypt and Decrypt buttons say what they would do, or what is still missing.
     void ShowSelection();
+    // Before a job with the empty password that no one chose: whether to go on.
+    bool EmptyPasswordAccepted(bool Encrypt);
+    void PlanFiles(const QStringList& Files, TRunDirection Direction);
+    void StartRun();
 
     TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
                                  void (TForm1::*Handler)());
@@ -88,6 +104,13 @@ private:
     bool DecFilesChosen = false;
     // Set by the password dialog; empty at start. Kept between jobs, so it is typed only once.
     QString Password;
+    // Whether the password dialog has given a password (possibly empty) since the start.
+    bool PasswordGiven = false;
+    // A run of files waiting for its password.
+    std::vector<TRunItem> PendingRun;
+    bool RunWaiting = false;
+    // A job is under way: nothing else starts.
+    bool Busy = false;
 
     TForm2* FForm2 = nullptr;
     TForm4* FForm4 = nullptr;

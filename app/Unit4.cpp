@@ -121,6 +121,12 @@ void TForm4::BitBtn1Click()
     close();
 }
 
+void TForm4::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    emit Closed();
+}
+
 void TForm4::SpeedButton1Click() { WipeEntries(); }
 
 void TForm4::WipeEntries()

@@ -18,6 +18,11 @@ signals:
     // Both entries agreed and fit: Password (possibly empty) is the new password. The entries are
     // wiped after it, and so is Password unless a receiver shares it.
     void PasswordEntered(const QString& Password);
+    // The dialog went away, after PasswordEntered or without it.
+    void Closed();
+
+protected:
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     void BitBtn1Click();

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr const char* Ending = ".vlq";
-
 std::string Join(const std::string& Folder, const std::string& Name)
 {
     return !Folder.empty() && Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
@@ -100,16 +98,6 @@ bool IsOtherName(const std::string& Path)
 }
 
 }  // namespace
-
-std::string TargetName(const std::string& Name, bool Encrypt)
-{
-    if (Encrypt)
-        return Name + Ending;
-    const size_t Length = std::char_traits<char>::length(Ending);
-    if (Name.size() <= Length)
-        return {};
-    return CaseFolded(Name.substr(Name.size() - Length)) == Ending ? Name.substr(0, Name.size() - Length) : std::string();
-}
 
 TBatch::TBatch(const TArguments& Args) : FArgs(Args)
 {

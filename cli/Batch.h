@@ -34,7 +34,3 @@ private:
     const TArguments& FArgs;
     std::vector<TItem> FItems;
 };
-
-// The name SOURCE's output takes in a folder: NAME.vlq when encrypting; NAME from NAME.vlq
-// (".vlq" in any case) when decrypting, and empty when the name does not end so.
-std::string TargetName(const std::string& Name, bool Encrypt);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -138,7 +139,7 @@ void RunFileJob(TJobDirection Direction, const std::string& SourcePath, const st
         throw EFOpenError(Format(NotAFile, SourcePath));
     {
         TJobSource Source(SourcePath);
-        TTargetFile Target(TargetPath, Source.NewTargetMode());
+        TTargetFile Target(TargetPath, Source.NewTargetMode(), Options.Replace);
         Report(Progress, 20);
         RunJob(Direction, Source, Target, Password, Progress, Options);
     }  // the target's file, then the source's, are closed before the end is reported
@@ -157,4 +158,17 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
     RunFileJob(TJobDirection::Decrypt, Source, Target, Password, Progress, Options);
+}
+
+std::string TargetName(const std::string& Name, bool Encrypt)
+{
+    static constexpr std::string_view Ending = ".vlq";
+    if (Encrypt)
+        return Name + std::string(Ending);
+    if (Name.size() <= Ending.size())
+        return {};
+    std::string Last = Name.substr(Name.size() - Ending.size());
+    std::transform(Last.begin(), Last.end(), Last.begin(),
+                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; });
+    return Last == Ending ? Name.substr(0, Name.size() - Ending.size()) : std::string();
 }

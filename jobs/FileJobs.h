@@ -26,6 +26,9 @@ struct TJobOptions {
     // Decryption: hears the length of a trailing fragment of the source that is no whole block
     // and so is left out.
     std::function<void(int32_t Bytes)> OnFragment;
+    // EncryptFile and DecryptFile: whether an existing target is replaced; without, the job
+    // raises ETargetExists.
+    bool Replace = true;
 };
 
 // A job's source, open. A regular file that says how long it is is copied as measured;
@@ -67,3 +70,7 @@ void EncryptFile(const std::string& Source, const std::string& Target, const std
                  const TJobProgress& Progress, const TJobOptions& Options = {});
 void DecryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options = {});
+
+// The name a file's output takes beside it: NAME.vlq when encrypting; NAME from NAME.vlq (".vlq"
+// in any case) when decrypting, and empty when the name does not end so.
+std::string TargetName(const std::string& Name, bool Encrypt);

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QProgressBar>
 #include <QTest>
 
@@ -57,7 +59,8 @@ protected:
         // The stored settings of this test only, never the user's.
         Env.Set("XDG_CONFIG_HOME", PathOf("config"));
         SetApplicationTitle(VeltraneTitle);
-        FPrevious = SetModalHandler({RecordBox(), [this](QFileDialog& Dialog) { return Answer(Dialog); }});
+        FPrevious = SetModalHandler(
+            {RecordBox(), [this](QFileDialog& Dialog) { return Answer(Dialog); }, AnswerQuestion()});
         MakeForms();
     }
 
@@ -69,7 +72,7 @@ protected:
     }
 
     // Lets a person's file dialogs run; boxes are still recorded.
-    void UseRealFileDialogs() { SetModalHandler({RecordBox(), {}}); }
+    void UseRealFileDialogs() { SetModalHandler({RecordBox(), {}, AnswerQuestion()}); }
 
     // A fresh set of windows, the main one shown as after start-up.
     void MakeForms()
@@ -101,6 +104,25 @@ protected:
     }
     void Click(const char* MainWindowButton) { Click(Form1, MainWindowButton); }
 
+    // Enters Text in the password dialog as a person would: typed twice, then Enter. An empty
+    // Text is the empty password chosen on purpose, which no job asks about.
+    void SetPassword(const QString& Text)
+    {
+        QSignalSpy Entered(Form4, &TForm4::PasswordEntered);
+        Click("SpeedButton6");
+        auto* Edit1 = Find<QLineEdit>(Form4, "Edit1");
+        auto* Edit2 = Find<QLineEdit>(Form4, "Edit2");
+        for (QLineEdit* Edit : {Edit1, Edit2}) {
+            Edit->clear();
+            for (QChar Char : Text)  // typed as a keyboard would, any letter
+                QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Char), Qt::NoModifier);
+        }
+        Click(Form4, "BitBtn1");
+        ASSERT_EQ(Entered.size(), 1);
+        ASSERT_EQ(Entered[0].value(0).toString(), Text);
+        ASSERT_FALSE(Form4->isVisible());
+    }
+
     // The options dialog's controls.
     QComboBox* ComboBox1() const { return Find<QComboBox>(Form2, "ComboBox1"); }
     QCheckBox* CheckBox1() const { return Find<QCheckBox>(Form2, "CheckBox1"); }
@@ -114,6 +136,10 @@ protected:
         QWidget* Decrypt = Find(Form1, "SpeedButton3");
         return Encrypt && Decrypt ? Encrypt->toolTip() + " | " + Decrypt->toolTip() : QString();
     }
+
+    // The replies to the next questions, in order: the button's caption, and whether "for all"
+    // is ticked.
+    void Reply(std::initializer_list<std::pair<QString, bool>> Next) { Replies.insert(Replies.end(), Next); }
 
     // The answers to the next file dialogs, in order; nothing means "Cancel".
     void Answer(std::initializer_list<std::optional<QString>> Next) { Answers.insert(Answers.end(), Next); }
@@ -141,6 +167,8 @@ protected:
     std::vector<TBox> Boxes;
     std::vector<QString> DialogsRun;
     std::deque<std::optional<QString>> Answers;
+    std::vector<QString> Questions;  // the text of each question asked
+    std::deque<std::pair<QString, bool>> Replies;
     TEnvGuard Env;
 
 private:
@@ -148,6 +176,25 @@ private:
     {
         return [this](TMessageKind Kind, const QString& Caption, const QString& Text) {
             Boxes.push_back({Kind, Caption, Text, Forms && Forms->Form6->isVisible()});
+        };
+    }
+
+    decltype(TModalHandler::Question) AnswerQuestion()
+    {
+        return [this](const QString&, const TQuestion& Question) {
+            Questions.push_back(Question.Text);
+            if (Replies.empty()) {
+                ADD_FAILURE() << "no reply for " << Question.Text.toStdString();
+                return TReply{};
+            }
+            const auto [Caption, ForAll] = Replies.front();
+            Replies.pop_front();
+            const auto Button = Question.Buttons.indexOf(Caption);
+            EXPECT_GE(Button, 0) << Caption.toStdString() << " is not among " << Question.Buttons.join(", ").toStdString();
+            if (ForAll) {
+                EXPECT_FALSE(Question.ForAll.isEmpty()) << "no 'for all' box";
+            }
+            return TReply{static_cast<int>(Button), ForAll};
         };
     }
 

@@ -166,6 +166,7 @@ TEST(RealBoxes, ShowMessageAndTheErrorBoxAsAPersonSeesThem)
 // "All Files ( *.* )", and the default extension is added to a bare name.
 TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
 {
+    SetPassword({});  // the empty password, chosen
     UseRealFileDialogs();
     WriteFile(PathOf("README"), {1});
     WriteFile(PathOf("notes.txt"), {2});
@@ -211,6 +212,7 @@ TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
 // up, and the list must go with the dialog, or it swallows the next click.
 TEST_F(Seam, CompletionListGoesWithTheFileDialogAndTheNextClickRunsTheJob)
 {
+    SetPassword({});  // the empty password, chosen
     UseRealFileDialogs();
     WriteFile(PathOf("report.pdf"), {1, 2, 3});
     WriteFile(PathOf("report.vlq"), {});

@@ -35,7 +35,8 @@ const TWindowRow Windows[] = {
     {"TForm3", "", {207, 159}, false, false, false, true},
     {"TForm4", "Key :", {182, 126}, false, true, false, false},
     {"TForm5", "About Box", {211, 161}, true, true, false, false},
-    {"TForm6", "Processing ...", {279, 53}, true, false, false, false},
+    // Taller than the bar alone: the Cancel button below it.
+    {"TForm6", "Processing ...", {279, 82}, true, false, false, false},
 };
 
 struct TControlRow {
@@ -64,6 +65,8 @@ const TControlRow Controls[] = {
     {"TForm4", "BitBtn1", {40, 96, 65, 25}, "Enter"},
     {"TForm4", "SpeedButton1", {120, 96, 25, 25}, "C"},
     {"TForm6", "ProgressBar1", {5, 20, 265, 10}, nullptr},
+    {"TForm6", "Label1", {5, 2, 265, 16}, ""},
+    {"TForm6", "Button1", {102, 46, 75, 25}, "Cancel"},
     {"TForm2", "ComboBox1", {15, 24, 130, 21}, nullptr},
     {"TForm2", "CheckBox1", {15, 56, 137, 17}, "Compress/Decompress"},
     {"TForm2", "CheckBox2", {15, 80, 129, 17}, "EXTRA Encryption"},

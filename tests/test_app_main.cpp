@@ -9,30 +9,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSignalSpy>
 #include <QTimer>
 
 #include <sys/stat.h>
 
 class MainWindow : public AppTest {
 protected:
-    void SetPassword(const QString& Text)
-    {
-        QSignalSpy Entered(Form4, &TForm4::PasswordEntered);
-        Click("SpeedButton6");
-        auto* Edit1 = Find<QLineEdit>(Form4, "Edit1");
-        auto* Edit2 = Find<QLineEdit>(Form4, "Edit2");
-        for (QLineEdit* Edit : {Edit1, Edit2}) {
-            Edit->clear();
-            for (QChar Char : Text)  // typed as a keyboard would, any letter
-                QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Char), Qt::NoModifier);
-        }
-        Click(Form4, "BitBtn1");
-        ASSERT_EQ(Entered.size(), 1);
-        ASSERT_EQ(Entered[0].value(0).toString(), Text);
-        ASSERT_FALSE(Form4->isVisible());
-    }
-
     // What a command did, in words: the dialogs it ran, the boxes it showed, the windows on
     // screen and the selection it left.
     QString Trace()
@@ -129,6 +111,7 @@ TEST_F(MainWindow, JobsBeforeAnySelectionOnlySaySo)
 
 TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing)
 {
+    SetPassword({});  // the empty password, chosen
     WriteFile(PathOf("a"), Pattern(30, 5));
     Answer({Path("a"), Path("b.vlq")});
     Click("SpeedButton1");
@@ -172,6 +155,7 @@ TEST_F(MainWindow, CancellingTheFirstSaveDialogLeavesTheDirectionUnready)
 
 TEST_F(MainWindow, ALaterSelectionPairsItsSourceWithTheEarlierTarget)
 {
+    SetPassword({});  // the empty password, chosen
     const auto First = Pattern(100, 1), Second = Pattern(333, 2);
     WriteFile(PathOf("first"), First);
     WriteFile(PathOf("second"), Second);
@@ -240,6 +224,7 @@ TEST_F(MainWindow, EncryptAndDecryptThroughTheWindowsGiveTheFileBack)
 
 TEST_F(MainWindow, AFailedJobShowsItsErrorHidesTheProgressAndTheProgramGoesOn)
 {
+    SetPassword({});  // the empty password, chosen
     struct TRow {
         const char* Select;
         const char* Job;

@@ -33,36 +33,46 @@ TEST(CommandLine, WithoutADisplayOneLineSaysHowToRunItAndTheStatusIs1)
                     "display (xvfb-run -a veltrane); veltrane-cli needs none\n");
 }
 
-TEST(CommandLine, TakesOneFileHelpAndVersion)
+TEST(CommandLine, TakesFilesADirectionHelpAndVersion)
 {
     const QString Here = QDir::currentPath();
+    using D = TRunDirection;
     struct TRow {
         QStringList Arguments;
         TCommandLine::TAction Action;
-        QString File;
+        QStringList Files;
+        TRunDirection Direction;
         QString Error;
     };
     const TRow Rows[] = {
-        {{}, TCommandLine::Run, "", ""},
-        {{"report.pdf"}, TCommandLine::Run, Here + "/report.pdf", ""},
-        {{"/data/x.vlq"}, TCommandLine::Run, "/data/x.vlq", ""},
-        {{"-"}, TCommandLine::Run, Here + "/-", ""},
-        {{"--", "--help"}, TCommandLine::Run, Here + "/--help", ""},
-        {{"-h"}, TCommandLine::Help, "", ""},
-        {{"x", "--help"}, TCommandLine::Help, "", ""},
-        {{"--version"}, TCommandLine::Version, "", ""},
-        {{"a", "b"}, TCommandLine::Usage, "", "one FILE at most"},
-        {{"--bogus", "a"}, TCommandLine::Usage, "", "unknown option '--bogus'"},
-        {{"-v"}, TCommandLine::Usage, "", "unknown option '-v'"},
+        {{}, TCommandLine::Run, {}, D::ByName, ""},
+        {{"report.pdf"}, TCommandLine::Run, {Here + "/report.pdf"}, D::ByName, ""},
+        {{"/data/x.vlq"}, TCommandLine::Run, {"/data/x.vlq"}, D::ByName, ""},
+        {{"-"}, TCommandLine::Run, {Here + "/-"}, D::ByName, ""},
+        {{"--", "--help"}, TCommandLine::Run, {Here + "/--help"}, D::ByName, ""},
+        {{"a", "/b.vlq"}, TCommandLine::Run, {Here + "/a", "/b.vlq"}, D::ByName, ""},
+        {{"--encrypt", "/a.vlq"}, TCommandLine::Run, {"/a.vlq"}, D::Encrypt, ""},
+        {{"/a", "--decrypt", "/b"}, TCommandLine::Run, {"/a", "/b"}, D::Decrypt, ""},
+        {{"--decrypt", "--", "--encrypt"}, TCommandLine::Run, {Here + "/--encrypt"}, D::Decrypt, ""},
+        {{"-h"}, TCommandLine::Help, {}, D::ByName, ""},
+        {{"x", "--help"}, TCommandLine::Help, {}, D::ByName, ""},
+        {{"--version"}, TCommandLine::Version, {}, D::ByName, ""},
+        {{"--encrypt"}, TCommandLine::Usage, {}, D::ByName, "--encrypt needs at least one FILE"},
+        {{"--decrypt"}, TCommandLine::Usage, {}, D::ByName, "--decrypt needs at least one FILE"},
+        {{"--encrypt", "--decrypt", "a"}, TCommandLine::Usage, {}, D::ByName,
+         "--encrypt and --decrypt cannot be given together"},
+        {{"--bogus", "a"}, TCommandLine::Usage, {}, D::ByName, "unknown option '--bogus'"},
+        {{"-v"}, TCommandLine::Usage, {}, D::ByName, "unknown option '-v'"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Arguments.join(' ').toStdString());
         const TCommandLine Line = ParseCommandLine(Row.Arguments);
         EXPECT_EQ(Line.Action, Row.Action);
-        EXPECT_EQ(Line.File, Row.File);
+        EXPECT_EQ(Line.Files, Row.Files);
+        EXPECT_EQ(Line.Direction, Row.Direction);
         EXPECT_EQ(Line.Error, Row.Error);
     }
-    EXPECT_TRUE(HelpText().startsWith("Usage: veltrane [FILE]\n"));
+    EXPECT_TRUE(HelpText().startsWith("Usage: veltrane [FILE]\n  or:  veltrane [--encrypt | --decrypt] FILE...\n"));
     EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n");
 }
 
@@ -133,13 +143,14 @@ TEST_F(OpenFromDesktop, AFileOnTheCommandLineIsSelectedAfterTheSplashAndTheSaveD
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         MakeForms();
+        SetPassword({});  // the empty password, chosen
         Form1->hide();  // as start-up has it before the splash
         DialogsRun.clear();
         Boxes.clear();
         WriteFile(PathOf(Row.Name), Pattern(19, 3));
         const TCommandLine Line = ParseCommandLine({Path(Row.Name)});
         Answer({Path("out")});
-        ShowSplashThenMainWindow(*Forms, 50, Line.File);
+        ShowSplashThenMainWindow(*Forms, 50, Line.Files, Line.Direction);
         EXPECT_TRUE(DialogsRun.empty()) << "nothing is asked before the event loop runs";
         EXPECT_TRUE(Form1->isVisible());
         WaitForDialogs(1);
@@ -150,12 +161,13 @@ TEST_F(OpenFromDesktop, AFileOnTheCommandLineIsSelectedAfterTheSplashAndTheSaveD
     }
 }
 
-TEST_F(OpenFromDesktop, ADroppedFileIsSelectedTheFirstOfSeveralAndNothingElse)
+TEST_F(OpenFromDesktop, ADroppedFileIsSelectedAndWhatIsNotALocalFileIsLeftOut)
 {
+    SetPassword({});  // the empty password, chosen
     WriteFile(PathOf("first.vlq"), Pattern(16, 8));
     WriteFile(PathOf("second.txt"), {2});
     Answer({Path("plain.out")});
-    ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("first.vlq")), QUrl::fromLocalFile(Path("second.txt"))}));
+    ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("first.vlq"))}));
     EXPECT_TRUE(DialogsRun.empty()) << "the save dialog waits until the drop is over";
     WaitForDialogs(1);
     EXPECT_EQ(DialogsRun, std::vector<QString>{"SaveDialog2"});
@@ -182,6 +194,7 @@ TEST_F(OpenFromDesktop, ADroppedFileIsSelectedTheFirstOfSeveralAndNothingElse)
 // the mark stays as it was, so an earlier target stays paired with it.
 TEST_F(OpenFromDesktop, CancellingTheSaveDialogKeepsTheMarkAsItWas)
 {
+    SetPassword({});  // the empty password, chosen
     Answer({std::nullopt});
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(Path("a.txt"))}));
     WaitForDialogs(1);

@@ -77,6 +77,11 @@ int main(int argc, char** argv)
     SetModalHandler({[&](TMessageKind, const QString&, const QString& Text) { Boxes << Text; },
                      [&](QFileDialog& Dialog) -> std::optional<QString> {
                          return Dialog.objectName() == "OpenDialog1" ? Source : Target;
+                     },
+                     // A question (there should be none: the password is entered) counts as a box.
+                     [&](const QString&, const TQuestion& Question) {
+                         Boxes << Question.Text;
+                         return TReply{};
                      }});
     {
         TForms Forms;
