@@ -158,12 +158,12 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     Button3->setObjectName("Button3");
     Button3->setGeometry(56, 216, 75, 25);
     Button3->hide();
-    connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Command(&TForm1::Button3Click); });
     Button5 = new QPushButton("Dec", Client);
     Button5->setObjectName("Button5");
     Button5->setGeometry(144, 216, 75, 25);
     Button5->hide();
-    connect(Button5, &QPushButton::clicked, this, [this] { Guarded([this] { Button5Click(); }); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Command(&TForm1::Button5Click); });
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
@@ -212,7 +212,7 @@ TSpeedButton* TForm1::AddSpeedButton(const char* Name, QRect Geometry, const cha
     Button->SetPicture(ArtworkPicture(Picture, Geometry.size()));
     Button->setToolTip(Says);
     Button->setAccessibleName(Says);
-    connect(Button, &TSpeedButton::clicked, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    connect(Button, &TSpeedButton::clicked, this, [this, Handler] { Command(Handler); });
     return Button;
 }
 
@@ -220,8 +220,17 @@ QAction* TForm1::AddItem(QMenu* Menu, const char* Name, const QString& Caption, 
 {
     QAction* Item = Menu->addAction(Caption);
     Item->setObjectName(Name);
-    connect(Item, &QAction::triggered, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    connect(Item, &QAction::triggered, this, [this, Handler] { Command(Handler); });
     return Item;
+}
+
+void TForm1::Command(void (TForm1::*Handler)())
+{
+    // The progress window is modal while a job runs; this holds also for what reaches the
+    // window some other way (a shortcut, an event sent to it).
+    if (Busy)
+        return;
+    Guarded([this, Handler] { (this->*Handler)(); });
 }
 
 void TForm1::SetForms(TForm2* Form2, TForm4* Form4, TForm5* Form5, TForm6* Form6)
@@ -266,7 +275,10 @@ void TForm1::FormCreate()
 void TForm1::SelectFile(const QString& Path)
 {
     // Once the event loop is back: the save dialog must hold up neither a drop nor start-up.
-    QTimer::singleShot(0, this, [this, Path] { Guarded([this, &Path] { SelectFileNow(Path); }); });
+    QTimer::singleShot(0, this, [this, Path] {
+        if (!Busy)
+            Guarded([this, &Path] { SelectFileNow(Path); });
+    });
 }
 
 void TForm1::RunFiles(const QStringList& Files, TRunDirection Direction)

@@ -91,6 +91,8 @@ private:
     void PlanFiles(const QStringList& Files, TRunDirection Direction);
     void StartRun();
 
+    // Runs a command of the menu or a picture button, unless a job is under way.
+    void Command(void (TForm1::*Handler)());
     TSpeedButton* AddSpeedButton(const char* Name, QRect Geometry, const char* Picture, const QString& Says,
                                  void (TForm1::*Handler)());
     QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, void (TForm1::*Handler)());

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -121,20 +122,20 @@ void TForm6::Start()
 
 void TForm6::Run(const std::function<void(TJobControl&)>& Work)
 {
+    if (FRunning)
+        throw std::logic_error("a job is running already");
     FCancel = false;
     Start();
     TControl Control(*this);
     std::exception_ptr Failure;
     std::atomic<bool> Done{false};
     QEventLoop Loop;
-    FLoop = &Loop;
     FRunning = true;
     // The window goes whatever happens: it stays on top, and left behind it would trap the user.
     struct THide {
         TForm6& Form;
         ~THide()
         {
-            Form.FLoop = nullptr;
             Form.FRunning = false;
             Form.hide();
         }
@@ -146,10 +147,8 @@ void TForm6::Run(const std::function<void(TJobControl&)>& Work)
             Failure = std::current_exception();
         }
         Done = true;
-        QMetaObject::invokeMethod(this, [this] {
-            if (FLoop)
-                FLoop->quit();
-        }, Qt::QueuedConnection);
+        // Dropped by Qt if the loop is gone already.
+        QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     Loop.exec();
     if (!Done) {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <functional>
 
-class QEventLoop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -61,7 +60,6 @@ private:
     QProgressBar* ProgressBar1;
     QPushButton* Button1;
 
-    QEventLoop* FLoop = nullptr;
     std::atomic<bool> FCancel{false};
     bool FRunning = false;
 };

@@ -8,6 +8,8 @@
 //   nothread    pthread_create() fails with EAGAIN, as under a process limit
 //   slow:US     read() on descriptors other than the standard streams waits US microseconds
 //               first, so that a job lasts long enough to watch
+//   slowname:US:SUFFIX  read() on descriptors of files whose name ends in SUFFIX waits US
+//               microseconds first: one slow source in a process that reads much else
 //   slowwrite:US  write() to regular files but the standard streams waits US microseconds
 //               first, so that the reading runs ahead of the writing
 #include <atomic>
@@ -32,7 +34,23 @@ struct TRules {
     bool NoThread = false;
     long SlowReads = 0;
     long SlowWrites = 0;
+    long SlowNamed = 0;
+    char SlowSuffix[128] = {};
 };
+
+// Whether descriptor Fd is open on a file whose name ends in Suffix.
+bool NamedWith(int Fd, const char* Suffix)
+{
+    char Link[64];
+    char Name[4096];
+    std::snprintf(Link, sizeof Link, "/proc/self/fd/%d", Fd);
+    const ssize_t N = ::readlink(Link, Name, sizeof Name - 1);
+    if (N <= 0)
+        return false;
+    Name[N] = '\0';
+    const size_t Length = std::strlen(Suffix);
+    return static_cast<size_t>(N) >= Length && std::strcmp(Name + N - Length, Suffix) == 0;
+}
 
 const TRules& Rules()
 {
@@ -56,6 +74,8 @@ const TRules& Rules()
                 Out.Fsync = true;
             } else if (std::strcmp(Rule, "fsyncdir") == 0) {
                 Out.FsyncDir = true;
+            } else if (std::sscanf(Rule, "slowname:%lld:%127s", &N, Out.SlowSuffix) == 2) {
+                Out.SlowNamed = static_cast<long>(N);
             } else if (std::sscanf(Rule, "slowwrite:%lld", &N) == 1) {
                 Out.SlowWrites = static_cast<long>(N);
             } else if (std::sscanf(Rule, "slow:%lld", &N) == 1) {
@@ -114,6 +134,8 @@ ssize_t read(int Fd, void* Buffer, size_t Count)
     static const auto Real = Next<ssize_t (*)(int, void*, size_t)>("read");
     if (Rules().SlowReads > 0 && Fd > 2)
         ::usleep(static_cast<useconds_t>(Rules().SlowReads));
+    if (Rules().SlowNamed > 0 && Fd > 2 && NamedWith(Fd, Rules().SlowSuffix))
+        ::usleep(static_cast<useconds_t>(Rules().SlowNamed));
     if (Fd == Rules().ReadFd && Rules().ReadAfter >= 0)
         return UpTo(Rules().ReadAfter, BytesRead, EIO, Count, [&](size_t N) { return Real(Fd, Buffer, N); });
     return Real(Fd, Buffer, Count);
