@@ -63,7 +63,9 @@ TEST(CommandLine, TakesOneFileHelpAndVersion)
         EXPECT_EQ(Line.Error, Row.Error);
     }
     EXPECT_TRUE(HelpText().startsWith("Usage: veltrane [FILE]\n"));
-    EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n");
+    EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n"
+                             "Copyright (c) 2026 the Veltrane developers\n"
+                             "Released under the MIT licence, without warranty of any kind.\n");
 }
 
 class OpenFromDesktop : public AppTest {
