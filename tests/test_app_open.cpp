@@ -165,10 +165,10 @@ TEST_F(OpenFromDesktop, ADroppedFileIsSelectedTheFirstOfSeveralAndNothingElse)
 
     // A plain file goes to encryption; what is not a local file is refused.
     Answer({Path("second.vlq")});
-    ASSERT_TRUE(Drop({QUrl("https://veltrane.example/a.txt"), QUrl::fromLocalFile(Path("second.txt"))}));
+    ASSERT_TRUE(Drop({QUrl("https://localhost/a.txt"), QUrl::fromLocalFile(Path("second.txt"))}));
     WaitForDialogs(2);
     EXPECT_EQ(Selection(), "Encrypt second.txt into second.vlq | Decrypt first.vlq into plain.out");
-    EXPECT_FALSE(Drop({QUrl("https://veltrane.example/a.txt")}));
+    EXPECT_FALSE(Drop({QUrl("https://localhost/a.txt")}));
     QTest::qWait(20);
     EXPECT_EQ(DialogsRun.size(), 2u);
     EXPECT_TRUE(Boxes.empty());
