@@ -64,4 +64,10 @@ QString HelpText()
            "veltrane-cli does the same jobs from the command line.\n";
 }
 
-QString VersionText() { return QStringLiteral("veltrane %1\n").arg(VELTRANE_VERSION); }
+QString VersionText()
+{
+    return QStringLiteral("veltrane %1\n"
+                          "Copyright (c) 2026 the Veltrane developers\n"
+                          "Released under the MIT licence, without warranty of any kind.\n")
+        .arg(VELTRANE_VERSION);
+}

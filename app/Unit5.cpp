@@ -5,8 +5,23 @@
 #include "app/SpeedButton.h"
 #include "app/Window.h"
 #include "app/korUrl.h"
+#include "platform/SysUtils.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QUrl>
+
+QString MakerPageUrl(const QString& ProgramFolder)
+{
+    const QString Installed = QDir::cleanPath(ProgramFolder + "/" VELTRANE_PAGE_FROM_PROGRAM);
+    const QString BuildTree = QDir::cleanPath(ProgramFolder + "/../share/doc/veltrane/README.html");
+    for (const QString& Page : {Installed, BuildTree})
+        if (QFileInfo(Page).isFile())
+            return QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(Page).absoluteFilePath()).toEncoded());
+    throw Exception("The page about Veltrane was not found (" + Installed.toStdString() + ")");
+}
 
 TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
@@ -26,16 +41,29 @@ TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     SpeedButton1 = new TSpeedButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setGeometry(8, 91, 193, 22);
-    const QString Says = QStringLiteral("Open the maker's web page (%1)").arg(MakerPageUrl);
+    // Where the link goes; a page that is not there is said here and, as an error, at a click.
+    QString Url;
+    QString Where;
+    try {
+        Url = MakerPageUrl(QCoreApplication::applicationDirPath());
+        Where = Url;
+    } catch (const Exception& E) {
+        Where = QString::fromStdString(E.Message());
+    }
+    const QString Says = QStringLiteral("Open the maker's page (%1)").arg(Where);
     SpeedButton1->setToolTip(Says);
     SpeedButton1->setAccessibleName(Says);
     connect(SpeedButton1, &TSpeedButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
 
     korUrl1 = new TkorUrl(this);
     korUrl1->setObjectName("korUrl1");
-    korUrl1->Url = MakerPageUrl;
+    korUrl1->Url = Url.toStdString();
 
     CentreOnDesktop(*this);
 }
 
-void TForm5::SpeedButton1Click() { korUrl1->LaunchUrl(); }
+void TForm5::SpeedButton1Click()
+{
+    korUrl1->Url = MakerPageUrl(QCoreApplication::applicationDirPath()).toStdString();
+    korUrl1->LaunchUrl();
+}

@@ -1,12 +1,19 @@
 // The about box's link and TkorUrl: the ".htm" association's open command run with the address,
 // never through a shell. The association is the test's own, pointing at a script that records
-// its arguments; no real browser can be found or started.
+// its arguments; no real browser can be found or started. The page the link opens is the README
+// rendered by the build, found from the program's folder.
 #include "tests/AppTest.h"
 
+#include "app/Unit5.h"
 #include "app/korUrl.h"
 #include "tests/Recorded.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QUrl>
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +37,9 @@ std::string ReplaceAll(std::string S, const std::string& From, const std::string
         S.replace(P, From.size(), To);
     return S;
 }
+
+// The address the about box's link opens from this build.
+std::string MakersPage() { return MakerPageUrl(QCoreApplication::applicationDirPath()).toStdString(); }
 
 }  // namespace
 
@@ -59,7 +69,7 @@ protected:
 
 TEST_F(BrowserLaunch, TheOpenCommandGetsABlankAndTheAddressInPlaceOfItsPlaceholder)
 {
-    const std::string Page = "https://veltrane.example/";
+    const std::string Page = "file:///usr/share/doc/veltrane/README.html";
     struct TRow {
         const char* Command;
         std::string Url;
@@ -115,7 +125,7 @@ TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
     Associate(R"("$S" "%1")");
     Find<QAction>(Form1, "About1")->trigger();
     Click(Form5, "SpeedButton1");
-    EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
+    EXPECT_EQ(Arguments(), MakersPage() + "\n");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(Form5->isVisible());
 }
@@ -129,7 +139,7 @@ TEST_F(BrowserLaunch, WithoutAnAssociationXdgOpenGetsTheAddress)
     Env.Set("PATH", PathOf("bin"));
     Find<QAction>(Form1, "About1")->trigger();
     Click(Form5, "SpeedButton1");
-    EXPECT_EQ(Arguments(), std::string(MakerPageUrl) + "\n");
+    EXPECT_EQ(Arguments(), MakersPage() + "\n");
     auto* Link = Find<TkorUrl>(Form5, "korUrl1");
     ASSERT_TRUE(QTest::qWaitFor([Link] { return Link->findChildren<QSocketNotifier*>().isEmpty(); }, 5000))
         << "the end of xdg-open never seen";
@@ -167,7 +177,7 @@ TEST_F(BrowserLaunch, ABrowserThatCannotBeStartedIsAnErrorAndTheAboutBoxStays)
 {
     Associate("\"" + PathOf("no-such-browser") + "\" \"%1\"");
     TkorUrl Link(nullptr);
-    Link.Url = "https://veltrane.example/";
+    Link.Url = "file:///usr/share/doc/veltrane/README.html";
     try {
         Link.LaunchUrl();
         ADD_FAILURE() << "nothing raised";
@@ -182,6 +192,66 @@ TEST_F(BrowserLaunch, ABrowserThatCannotBeStartedIsAnErrorAndTheAboutBoxStays)
     EXPECT_EQ(Boxes[0].Caption, "Veltrane ver 1.0");
     EXPECT_EQ(Boxes[0].Text, "Couldn't launch default browser.");
     EXPECT_TRUE(Form5->isVisible());
+}
+
+// The build's page is the README as HTML, and every picture it shows lies beside it.
+TEST(MakersPage, IsTheReadmeWithItsPictures)
+{
+    const QUrl Url(QString::fromStdString(MakersPage()));
+    ASSERT_TRUE(Url.isLocalFile()) << Url.toString().toStdString();
+    EXPECT_TRUE(Url.path().endsWith("/share/doc/veltrane/README.html")) << Url.path().toStdString();
+    QFile Page(Url.toLocalFile());
+    ASSERT_TRUE(Page.open(QIODevice::ReadOnly));
+    const QString Html = QString::fromUtf8(Page.readAll());
+    EXPECT_TRUE(Html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(Html.contains("<title>Veltrane</title>"));
+    EXPECT_TRUE(Html.contains("<h1 id=\"veltrane\">Veltrane</h1>"));
+    // The README's links within itself have their targets; links to the sources' other documents,
+    // which are not installed, are gone.
+    EXPECT_TRUE(Html.contains("<a href=\"#security\">"));
+    EXPECT_TRUE(Html.contains("<h2 id=\"security\">"));
+    EXPECT_FALSE(Html.contains(".md\"")) << "a link to a document that is not installed";
+    int Pictures = 0;
+    const QRegularExpression Source(R"re(<img [^>]*src="([^"]+)")re");
+    for (auto Match = Source.globalMatch(Html); Match.hasNext(); ++Pictures) {
+        const QString Picture = Match.next().captured(1);
+        EXPECT_TRUE(QFileInfo(QFileInfo(Page).dir(), Picture).isFile()) << Picture.toStdString();
+    }
+    EXPECT_GE(Pictures, 1);
+}
+
+class MakersPageFolder : public TempDirTest {};
+
+// Installed, the page lies in share/doc/veltrane beside the program's bin folder.
+TEST_F(MakersPageFolder, IsLookedForBesideTheProgramsFolder)
+{
+    const auto Page = [this](const std::string& Prefix) {
+        fs::create_directories(Dir / Prefix / "bin");
+        fs::create_directories(Dir / Prefix / "share/doc/veltrane");
+        std::ofstream(Dir / Prefix / "share/doc/veltrane/README.html") << "<!DOCTYPE html>\n";
+    };
+    const auto Url = [this](const std::string& Prefix) {
+        return MakerPageUrl(QString::fromStdString((Dir / Prefix / "bin").string())).toStdString();
+    };
+    Page("usr");
+    EXPECT_EQ(Url("usr"), "file://" + (Dir / "usr/share/doc/veltrane/README.html").string());
+    // A file address: what a URL would read otherwise is escaped.
+    Page("my prefix#1");
+    EXPECT_EQ(Url("my prefix#1"), "file://" + Dir.string() + "/my%20prefix%231/share/doc/veltrane/README.html");
+    // Not there, or a folder by its name: an error naming where it should be.
+    fs::create_directories(Dir / "empty/bin");
+    fs::create_directories(Dir / "folder/bin");
+    fs::create_directories(Dir / "folder/share/doc/veltrane/README.html");
+    for (const char* Prefix : {"empty", "folder"}) {
+        SCOPED_TRACE(Prefix);
+        try {
+            Url(Prefix);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), "The page about Veltrane was not found (" +
+                                       (Dir / Prefix / "share/doc/veltrane/README.html").string() + ")");
+        }
+    }
 }
 
 TEST_F(BrowserLaunch, ReadRegDefaultKeepsWhatFitsItsBuffer)

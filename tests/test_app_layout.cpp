@@ -313,12 +313,13 @@ TEST_F(Layout, SplashAndAboutBoxShowTheirArtworkAndTheLinkSaysWhereItGoes)
     ASSERT_NE(Link, nullptr);
     EXPECT_TRUE(Link->text().isEmpty());
     EXPECT_TRUE(Link->Picture().isNull()) << "the strip is in the artwork";
-    EXPECT_TRUE(Link->toolTip().contains(MakerPageUrl)) << Link->toolTip().toStdString();
+    const QString Page = MakerPageUrl(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(Link->toolTip().contains(Page)) << Link->toolTip().toStdString();
     EXPECT_EQ(Link->accessibleName(), Link->toolTip());
     EXPECT_EQ(Link->cursor().shape(), Qt::PointingHandCursor);
     auto* Url = Forms->Form5->findChild<TkorUrl*>("korUrl1");
     ASSERT_NE(Url, nullptr);
-    EXPECT_EQ(Url->Url, MakerPageUrl);
+    EXPECT_EQ(Url->Url, Page.toStdString());
     EXPECT_EQ(Url->UrlShowCommand, ssShowDefault);
 }
 

@@ -73,7 +73,9 @@ TEST(CommandLine, TakesFilesADirectionHelpAndVersion)
         EXPECT_EQ(Line.Error, Row.Error);
     }
     EXPECT_TRUE(HelpText().startsWith("Usage: veltrane [FILE]\n  or:  veltrane [--encrypt | --decrypt] FILE...\n"));
-    EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n");
+    EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n"
+                             "Copyright (c) 2026 the Veltrane developers\n"
+                             "Released under the MIT licence, without warranty of any kind.\n");
 }
 
 class OpenFromDesktop : public AppTest {
@@ -175,10 +177,10 @@ TEST_F(OpenFromDesktop, ADroppedFileIsSelectedAndWhatIsNotALocalFileIsLeftOut)
 
     // A plain file goes to encryption; what is not a local file is refused.
     Answer({Path("second.vlq")});
-    ASSERT_TRUE(Drop({QUrl("https://veltrane.example/a.txt"), QUrl::fromLocalFile(Path("second.txt"))}));
+    ASSERT_TRUE(Drop({QUrl("https://localhost/a.txt"), QUrl::fromLocalFile(Path("second.txt"))}));
     WaitForDialogs(2);
     EXPECT_EQ(Selection(), "Encrypt second.txt into second.vlq | Decrypt first.vlq into plain.out");
-    EXPECT_FALSE(Drop({QUrl("https://veltrane.example/a.txt")}));
+    EXPECT_FALSE(Drop({QUrl("https://localhost/a.txt")}));
     QTest::qWait(20);
     EXPECT_EQ(DialogsRun.size(), 2u);
     EXPECT_TRUE(Boxes.empty());

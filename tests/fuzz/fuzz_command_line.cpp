@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     Check(Split.empty() || Split[0].find('"') == std::string::npos, "a quote left in the program name");
 
     // An address as LaunchUrl passes them: no blanks, quotes or backslashes.
-    const std::string Url = "https://veltrane.example/p?a=%1&b=%25";
+    const std::string Url = "file:///usr/share/doc/p?a=%1&b=%25";
     const auto Started = SplitCommandLine(CommandWithUrl(Command, Url));
     Check(!Started.empty() && Started.back().ends_with(Url), "the address did not reach the program whole");
     return 0;
