@@ -107,6 +107,57 @@ TEST_F(MainWindow, JobsBeforeAnySelectionOnlySaySo)
     EXPECT_TRUE(DialogsRun.empty());
     EXPECT_TRUE(Progress.Painted.empty()) << "no job ran";
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
+    EXPECT_TRUE(Questions.empty()) << "nothing is asked about the password of a job that cannot run";
+}
+
+// Encrypting with the empty password that no one chose would let anyone decrypt the result: the
+// window asks first. A password set to empty in the dialog was chosen, and is not asked about.
+TEST_F(MainWindow, TheEmptyPasswordNoOneChoseIsAskedAboutFirst)
+{
+    WriteFile(PathOf("plain"), Pattern(20, 4));
+    EncryptFile(PathOf("plain"), PathOf("secret.vlq"), "", {});
+    Answer({Path("plain"), Path("out.vlq"), Path("secret.vlq"), Path("back")});
+    Click("SpeedButton1");
+    Click("SpeedButton4");
+    const QString AskEncrypt =
+        "No password has been entered. Encrypt with the empty password? Anyone can decrypt the result.";
+    const QString AskDecrypt = "No password has been entered. Decrypt with the empty password? The result is right "
+                               "only if the file was encrypted with the empty password.";
+    struct TRow {
+        const char* Job;
+        const char* Reply;
+        const char* Target;
+        QString Asked;
+        std::vector<QString> Said;
+    };
+    const TRow Rows[] = {
+        {"SpeedButton2", "No", "out.vlq", AskEncrypt, {}},
+        {"SpeedButton3", "No", "back", AskDecrypt, {}},
+        {"SpeedButton2", "Yes", "out.vlq", AskEncrypt, {"Encryption Finished"}},
+        {"SpeedButton3", "Yes", "back", AskDecrypt, {"Decryption Finished"}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Job) + " " + Row.Reply);
+        Boxes.clear();
+        Questions.clear();
+        TPaintRecorder Progress(*Find<QProgressBar>(Form6, "ProgressBar1"));
+        Reply({{Row.Reply, false}});
+        Click(Row.Job);
+        EXPECT_EQ(Questions, std::vector<QString>{Row.Asked});
+        EXPECT_EQ(BoxTexts(), Row.Said);
+        EXPECT_EQ(std::filesystem::exists(PathOf(Row.Target)), !Row.Said.empty());
+        EXPECT_EQ(Progress.Painted.empty(), Row.Said.empty()) << "No does nothing else";
+    }
+    EXPECT_EQ(ReadFile(PathOf("out.vlq")), ReadFile(PathOf("secret.vlq")));
+    EXPECT_EQ(ReadFile(PathOf("back")), WithZeros(Pattern(20, 4)));
+
+    // Chosen in the dialog: C, then Enter.
+    Questions.clear();
+    SetPassword({});
+    Click("SpeedButton2");
+    Click("SpeedButton3");
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_EQ(Boxes.back().Text, "Decryption Finished");
 }
 
 TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing)

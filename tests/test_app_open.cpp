@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "jobs/FileJobs.h"
+#include "tests/RC5Reference.h"
 #include "tests/TestStreams.h"
 
 #include <QDir>
@@ -251,4 +252,124 @@ TEST_F(OpenFromDesktop, EncryptAndDecryptSayWhatIsSelectedOrWhatIsMissing)
     Click("SpeedButton1");
     EXPECT_EQ(Encrypt->accessibleDescription(), QString("Encrypt <b>bold.txt into x.vlq"));
     EXPECT_EQ(Encrypt->toolTip(), QString("<p style='white-space:pre'>Encrypt &lt;b&gt;bold.txt into x.vlq</p>"));
+}
+
+// Several files from a file manager ("veltrane FILE..."): one password, typed twice, for all of
+// them; each written beside its source; an existing file replaced only when the user says so.
+TEST_F(OpenFromDesktop, SeveralFilesAreEachWrittenBesideTheirSourceUnderOnePassword)
+{
+    struct TRow {
+        const char* Case;
+        std::initializer_list<std::pair<QString, bool>> Replies;
+        size_t Asked;
+        bool PhotoReplaced, NotesReplaced;
+    };
+    const TRow Rows[] = {
+        {"Replace, then Skip", {{"Replace", false}, {"Skip", false}}, 2, true, false},
+        {"Skip for all", {{"Skip", true}}, 1, false, false},
+        {"Replace for all", {{"Replace", true}}, 1, true, true},
+    };
+    const std::vector<uint8_t> Old = {9, 9, 9, 9, 9, 9, 9, 9};
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Case);
+        MakeForms();
+        Form1->hide();
+        Boxes.clear();
+        Questions.clear();
+        WriteFile(PathOf("report.txt"), Pattern(100, 1));
+        WriteFile(PathOf("photo.jpg"), Pattern(70000, 2));
+        WriteFile(PathOf("photo.jpg.vlq"), Old);
+        WriteFile(PathOf("notes"), Pattern(9, 5));
+        WriteFile(PathOf("notes.vlq"), Old);
+        WriteFile(PathOf("plain"), Pattern(33, 6));
+        EncryptFile(PathOf("plain"), PathOf("old.VLQ"), "pw", {});
+        std::filesystem::remove(PathOf("report.txt.vlq"));
+        std::filesystem::remove(PathOf("old"));
+
+        Reply(Row.Replies);
+        const TCommandLine Line =
+            ParseCommandLine({Path("report.txt"), Path("photo.jpg"), Path("old.VLQ"), Path("notes")});
+        ShowSplashThenMainWindow(*Forms, 50, Line.Files, Line.Direction);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form4->isVisible(); }, 5000)) << "the password dialog asks";
+        EXPECT_EQ(Questions.size(), Row.Asked);
+        EXPECT_EQ(Questions.front(),
+                  Path("photo.jpg.vlq") + " exists already. Replace it with the file made from photo.jpg?");
+        SetPassword("pw");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+
+        QStringList Written{Path("report.txt.vlq")};
+        QStringList Skipped;
+        (Row.PhotoReplaced ? Written : Skipped) << Path("photo.jpg.vlq");
+        Written << Path("old");
+        (Row.NotesReplaced ? Written : Skipped) << Path("notes.vlq");
+        QString Summary = QStringLiteral("%1 of 4 files written.\nWritten:\n  ").arg(Written.size()) +
+                          Written.join("\n  ");
+        if (!Skipped.isEmpty())
+            Summary += "\nSkipped, as they exist already:\n  " + Skipped.join("\n  ");
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{Summary});
+        EXPECT_EQ(Boxes[0].Kind, TMessageKind::Plain);
+        EXPECT_TRUE(DialogsRun.empty()) << "no save dialog: the names are known";
+
+        for (const char* Name : {"report.txt", "photo.jpg", "notes"}) {
+            EncryptFile(PathOf(Name), PathOf("expected"), "pw", {});
+            const bool Made = std::string(Name) == "report.txt" || (std::string(Name) == "photo.jpg" && Row.PhotoReplaced) ||
+                              (std::string(Name) == "notes" && Row.NotesReplaced);
+            const std::string Target = PathOf(std::string(Name) + ".vlq");
+            EXPECT_EQ(ReadFile(Target), Made ? ReadFile(PathOf("expected")) : Old) << Name;
+        }
+        EXPECT_EQ(ReadFile(PathOf("old")), WithZeros(Pattern(33, 6)));
+    }
+}
+
+TEST_F(OpenFromDesktop, ARunRefusesWhatItCannotWriteAndSaysWhyInOneBox)
+{
+    WriteFile(PathOf("a"), Pattern(10, 1));
+    WriteFile(PathOf("a.vlq"), Pattern(16, 2));
+    WriteFile(PathOf("x.txt"), Pattern(10, 3));
+    std::filesystem::create_directory(PathOf("folder"));
+    EncryptFile(PathOf("x.txt"), PathOf("good.vlq"), "", {});
+
+    // --decrypt: a, a.vlq and x.txt; the folder; a file that is gone; and one good file.
+    Form1->RunFiles({Path("a"), Path("a.vlq"), Path("folder"), Path("x.txt"), Path("gone.vlq"), Path("good.vlq")},
+                    TRunDirection::Decrypt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form4->isVisible(); }, 5000));
+    SetPassword({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Boxes[0].Text.toStdString(),
+              "1 of 6 files written.\nWritten:\n  " + PathOf("good") + "\nNot written:\n  " + PathOf("a") +
+                  " does not end in .vlq; select its output with Select Decryption File\n  " + PathOf("a.vlq") +
+                  " would be written over " + PathOf("a") + ", which is also in this run\n  " + PathOf("folder") +
+                  " is a folder; select the files in it\n  " + PathOf("x.txt") +
+                  " does not end in .vlq; select its output with Select Decryption File\n  Cannot open file " +
+                  PathOf("gone.vlq") + ".");
+    EXPECT_EQ(ReadFile(PathOf("good")), WithZeros(Pattern(10, 3)));
+    EXPECT_EQ(ReadFile(PathOf("a")), Pattern(10, 1));
+    EXPECT_TRUE(Questions.empty());
+
+    // Encrypting "a" and "a.vlq" together: a.vlq is a's target, and a.vlq.vlq is new.
+    Boxes.clear();
+    Form1->RunFiles({Path("a"), Path("a.vlq")}, TRunDirection::Encrypt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"1 of 2 files written.\nWritten:\n  " + Path("a.vlq.vlq") +
+                                               "\nNot written:\n  " + Path("a") + " would be written over " +
+                                               Path("a.vlq") + ", which is also in this run."});
+    EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
+}
+
+TEST_F(OpenFromDesktop, ClosingThePasswordDialogDropsTheRunAndSaysSo)
+{
+    WriteFile(PathOf("a"), Pattern(10, 1));
+    WriteFile(PathOf("b"), Pattern(10, 2));
+    Form1->RunFiles({Path("a"), Path("b")}, TRunDirection::ByName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form4->isVisible(); }, 5000));
+    Form4->close();
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"No file was written: the password dialog was closed without a password."});
+    EXPECT_FALSE(std::filesystem::exists(PathOf("a.vlq")));
+    // The password entered later does not start it.
+    SetPassword("pw");
+    QTest::qWait(50);
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("b.vlq")));
 }
