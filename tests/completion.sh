@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The bash completion of veltrane-cli, as bash-completion loads it: what Tab offers after each
-# command line. Usage: tests/completion.sh [COMPLETION_FILE]
+# The bash completion of veltrane-cli and veltrane, as bash-completion loads it: what Tab offers
+# after each command line. Usage: tests/completion.sh [CLI_COMPLETION_FILE [WINDOW_COMPLETION_FILE]]
 set -uo pipefail
 
-file=$(cd "$(dirname "${1:-$(dirname "$0")/../dist/veltrane-cli.bash}")" && pwd)/$(basename "${1:-veltrane-cli.bash}")
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+file=$(absolute "${1:-$(dirname "$0")/../dist/veltrane-cli.bash}")
+window_file=$(absolute "${2:-$(dirname "$0")/../dist/veltrane.bash}")
 framework=/usr/share/bash-completion/bash_completion
 [ -r "$framework" ] || { echo "completion: $framework is missing (apt-get install bash-completion)" >&2; exit 1; }
 # shellcheck disable=SC1090
 source "$framework"
 # shellcheck disable=SC1090
 source "$file"
+# shellcheck disable=SC1090
+source "$window_file"
 compopt() { :; }  # only bash's own completion run may set options
 
 work=$(mktemp -d)
@@ -25,7 +29,10 @@ offers() {
   COMP_LINE="$*"
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
-  _veltrane_cli veltrane-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  # The function that 'complete' names for the command, as bash would call it.
+  local function
+  function=$(complete -p "$1" | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
+  "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
 }
 
@@ -65,5 +72,15 @@ check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt report.
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -j 2 pw report.pdf photos ''
 check '1 2 3 4 5 6 7 8' veltrane-cli encrypt -j ''
 check '2' veltrane-cli encrypt --jobs=2
+# The window program: its options, and .vlq files after --decrypt.
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane ''
+check '-- --decrypt --encrypt --help --version -h' veltrane -
+check '--decrypt' veltrane --de
+check 'photos report.vlq' veltrane --decrypt ''
+check 'photos report.vlq' veltrane --decrypt report.vlq ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane --decrypt report.vlq --encrypt ''
+check 'photos report.vlq' veltrane --encrypt report.pdf --decrypt ''
+check 'photos report.vlq' veltrane --decrypt -- ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane -- --decrypt ''
 [ $failed -eq 0 ] && echo "completion: every line offers what it should"
 exit $failed

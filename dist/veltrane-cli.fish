@@ -1,0 +1,67 @@
+# fish completion for veltrane-cli: the commands, the options, and file names for the rest (only
+# .vlq files and folders for what decrypt reads, as the window offers them).
+
+# True when the word being completed is read by decrypt: its first operand, or any with -t.
+function __veltrane_cli_decrypt_source
+    set -l words (commandline -opc)
+    set -l command
+    set -l operands 0
+    set -l directory
+    set -l options_ended
+    set -l skip
+    for word in $words[2..-1]
+        if set -q skip[1]
+            set -e skip[1]
+        else if set -q options_ended[1]; or not string match -q -- '-?*' $word
+            if set -q command[1]
+                set operands (math $operands + 1)
+            else
+                set command $word
+            end
+        else if test $word = --
+            set options_ended 1
+        else if contains -- $word --password-file --jobs
+            set skip 1
+        else if string match -q -- '--target-directory*' $word
+            set directory 1
+            test $word = --target-directory; and set skip 1
+        else if string match -qr -- '^-[^-]*t$' $word
+            set directory 1
+            set skip 1
+        else if string match -qr -- '^-[^-j]*t' $word
+            set directory 1
+        else if string match -qr -- '^-[^-]*j$' $word
+            set skip 1
+        end
+    end
+    test "$command" = decrypt; and begin
+        set -q directory[1]; or test $operands -eq 0
+    end
+end
+
+# The .vlq files (in any case) and the folders among the names that complete the word.
+function __veltrane_cli_vlq_files
+    set -l token (commandline -ct)
+    for name in $token*
+        if test -d $name
+            printf '%s/\n' $name
+        else if string match -qi -- '*.vlq' $name
+            printf '%s\n' $name
+        end
+    end
+end
+
+set -l commands encrypt decrypt
+complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -f
+complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a encrypt -d 'Encrypt SOURCE into TARGET'
+complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a decrypt -d 'Decrypt SOURCE back into TARGET'
+complete -c veltrane-cli -n __veltrane_cli_decrypt_source -f -a '(__veltrane_cli_vlq_files)'
+
+complete -c veltrane-cli -s f -l force -d 'Replace an existing TARGET'
+complete -c veltrane-cli -s q -l quiet -d 'No warnings, progress line or summary'
+complete -c veltrane-cli -l password-file -r -F -d 'Take the password from the first line of FILE'
+complete -c veltrane-cli -s t -l target-directory -x -a '(__fish_complete_directories (commandline -ct | string replace -r -- \'^--[^=]*=\' \'\'))' -d 'Write every SOURCE into DIRECTORY'
+complete -c veltrane-cli -s r -s R -l recursive -d 'Walk the folders among the SOURCEs'
+complete -c veltrane-cli -s j -l jobs -x -a '1 2 3 4 5 6 7 8' -d 'Up to N files at once'
+complete -c veltrane-cli -s h -l help -d 'Show the help and exit'
+complete -c veltrane-cli -l version -d 'Show the version and exit'
