@@ -2,7 +2,9 @@
 
 #include "cli/Messages.h"
 #include "cli/ProgressLine.h"
+#include "cli/Recover.h"
 #include "jobs/FileJobs.h"
+#include "jobs/FileKind.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -213,6 +215,11 @@ TOutcome RunFile(const TArguments& Args, const TBatch::TItem& Item, const std::s
     TJobOptions Options;
     Options.OnBytes = [&Copied](int64_t Done, int64_t) { Copied.store(Done, std::memory_order_relaxed); };
     Options.OnFragment = [&Fragment](int32_t Bytes) { Fragment = Bytes; };
+    std::string Head;  // what a decryption wrote first, for the hint
+    if (!Args.Encrypt && !Args.Quiet) {
+        Options.Head = &Head;
+        Options.HeadBytes = RecoverHeadBytes + 1;
+    }
     try {
         TJobSource Source(Item.Source);
         TTargetFile Target(Item.Target, Source.NewTargetMode(), Args.Force);
@@ -233,6 +240,9 @@ TOutcome RunFile(const TArguments& Args, const TBatch::TItem& Item, const std::s
     }
     if (Fragment > 0 && !Args.Quiet)
         Out.Lines.push_back(FragmentWarning(Item.Source, Fragment));
+    if (Options.Head && LooksScrambled(reinterpret_cast<const uint8_t*>(Head.data()),
+                                       std::min(Head.size(), RecoverHeadBytes), Head.size() <= RecoverHeadBytes))
+        Out.Lines.push_back(ScrambledWarning(Item.Target));
     Out.Written = true;
     return Out;
 }

@@ -27,6 +27,12 @@ std::string FragmentWarning(const std::string& Source, int32_t Bytes)
            " do not make a whole block and were left out (the input may be truncated, or not a .vlq file)";
 }
 
+std::string ScrambledWarning(const std::string& Target)
+{
+    return "warning: " + (Target.empty() ? std::string("the result") : Target) +
+           " looks scrambled, like no known kind of file: was the password right?";
+}
+
 std::string WithReason(const std::string& Text, int Error)
 {
     return Error == 0 ? Text : Text + ": " + std::strerror(Error);

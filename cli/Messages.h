@@ -24,5 +24,8 @@ std::string HardLinkWarning(const std::string& Target);
 // Decrypted input whose last Bytes make no whole block.
 std::string FragmentWarning(const std::string& Source, int32_t Bytes);
 
+// A decryption that looks like a wrong password's; Target empty: the one target of the run.
+std::string ScrambledWarning(const std::string& Target);
+
 // Text and, beside it, the system's reason for Error (none when Error is 0).
 std::string WithReason(const std::string& Text, int Error);

@@ -20,6 +20,21 @@ std::string Bytes(int64_t N)
     return Text;
 }
 
+// A count in a few digits: 950, 12.3 k, 82.3 M.
+std::string Count(int64_t N)
+{
+    static const char* const Units[] = {"", " k", " M", " G", " T"};
+    double V = static_cast<double>(N);
+    int U = 0;
+    while (V >= 1000 && U < 4) {
+        V /= 1000;
+        ++U;
+    }
+    char Text[32];
+    std::snprintf(Text, sizeof Text, U == 0 ? "%.0f%s" : "%.1f%s", V, Units[U]);
+    return Text;
+}
+
 }  // namespace
 
 void TProgressLine::operator()(int64_t Done, int64_t Total)
@@ -57,10 +72,13 @@ void TProgressLine::Draw(TClock::time_point Now)
     std::string Line;
     if (FFilesTotal >= 0)
         Line = std::to_string(FFilesDone) + " of " + std::to_string(FFilesTotal) + " files  ";
-    Line += Bytes(FDone);
+    const auto Amount = [this](int64_t N) { return FUnit ? Count(N) : Bytes(N); };
+    Line += Amount(FDone);
     if (FTotal > 0)
-        Line += " of " + Bytes(FTotal);
-    Line += "  " + Bytes(static_cast<int64_t>(Speed)) + "/s";
+        Line += " of " + Amount(FTotal);
+    if (FUnit)
+        Line += std::string(" ") + FUnit;
+    Line += "  " + Amount(static_cast<int64_t>(Speed)) + "/s";
     if (FTotal > 0 && Speed > 0) {
         const auto Left = static_cast<long>(static_cast<double>(FTotal - FDone) / Speed + 0.5);
         char Time[32];

@@ -1,13 +1,17 @@
 # bash completion for veltrane-cli: the commands, the options, and file names for the rest
-# (only .vlq files and folders for the source of decrypt, as the window offers them).
+# (only .vlq files and folders for the source of decrypt and the file recover reads, as the
+# window offers them).
 _veltrane_cli()
 {
     local cur prev words cword
     _init_completion -n = || return
 
     case $prev in
-        --password-file)
+        --password-file | --wordlist)
             _filedir
+            return
+            ;;
+        --charset | --min-length | --max-length)
             return
             ;;
         --target-directory | -t | -[!-]*t)
@@ -20,10 +24,13 @@ _veltrane_cli()
             ;;
     esac
     case $cur in
-        --password-file=* | --target-directory=*)
+        --password-file=* | --target-directory=* | --wordlist=*)
             local option=${cur%%=*}
             cur=${cur#*=}
-            [[ $option == --password-file ]] && _filedir || _filedir -d
+            [[ $option == --target-directory ]] && _filedir -d || _filedir
+            return
+            ;;
+        --charset=* | --min-length=* | --max-length=*)
             return
             ;;
         --jobs=*)
@@ -32,20 +39,14 @@ _veltrane_cli()
             return
             ;;
     esac
-    if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-f --force -q --quiet -r --recursive -t --target-directory= -j --jobs=
-            --password-file= --help --version --' -- "$cur"))
-        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
-        return
-    fi
-
     # The words that are not options: the command, then SOURCE and TARGET, or SOURCE... and
-    # DIRECTORY.
+    # DIRECTORY, or recover's FILE.
     local i command="" files=0 options_ended="" directory="" last=""
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $options_ended ]] && ((files++)) || options_ended=1 ;;
-            --password-file | --jobs) [[ $options_ended ]] && ((files++)) || ((i++)) ;;
+            --password-file | --jobs | --wordlist | --charset | --min-length | --max-length)
+                [[ $options_ended ]] && ((files++)) || ((i++)) ;;
             --target-directory) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
             --target-directory=*) [[ $options_ended ]] && ((files++)) || directory=1 ;;
             -t | -[!-]*t) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
@@ -63,8 +64,23 @@ _veltrane_cli()
         esac
     done
 
+    if [[ $cur == -* && ! $options_ended ]]; then
+        if [[ $command == recover ]]; then
+            COMPREPLY=($(compgen -W '-q --quiet -j --jobs= --charset= --min-length= --max-length= --wordlist=
+                --help --version --' -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W '-f --force -q --quiet -r --recursive -t --target-directory= -j --jobs=
+                --password-file= --help --version --' -- "$cur"))
+        fi
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        return
+    fi
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'encrypt decrypt' -- "$cur"))
+        COMPREPLY=($(compgen -W 'encrypt decrypt recover' -- "$cur"))
+        return
+    fi
+    if [[ $command == recover ]]; then
+        [[ $files -eq 0 ]] && _filedir vlq
         return
     fi
     # With -t every operand is a SOURCE; without, more than two make sense only into a folder.

@@ -1,7 +1,8 @@
 # fish completion for veltrane-cli: the commands, the options, and file names for the rest (only
-# .vlq files and folders for what decrypt reads, as the window offers them).
+# .vlq files and folders for what decrypt and recover read, as the window offers them).
 
-# True when the word being completed is read by decrypt: its first operand, or any with -t.
+# True when the word being completed is read by decrypt (its first operand, or any with -t) or
+# is recover's FILE.
 function __veltrane_cli_decrypt_source
     set -l words (commandline -opc)
     set -l command
@@ -20,7 +21,7 @@ function __veltrane_cli_decrypt_source
             end
         else if test $word = --
             set options_ended 1
-        else if contains -- $word --password-file --jobs
+        else if contains -- $word --password-file --jobs --wordlist --charset --min-length --max-length
             set skip 1
         else if string match -q -- '--target-directory*' $word
             set directory 1
@@ -33,6 +34,10 @@ function __veltrane_cli_decrypt_source
         else if string match -qr -- '^-[^-]*j$' $word
             set skip 1
         end
+    end
+    if test "$command" = recover
+        test $operands -eq 0
+        return
     end
     test "$command" = decrypt; and begin
         set -q directory[1]; or test $operands -eq 0
@@ -51,10 +56,11 @@ function __veltrane_cli_vlq_files
     end
 end
 
-set -l commands encrypt decrypt
+set -l commands encrypt decrypt recover
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -f
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a encrypt -d 'Encrypt SOURCE into TARGET'
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a decrypt -d 'Decrypt SOURCE back into TARGET'
+complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a recover -d 'Find the forgotten password of FILE.vlq'
 complete -c veltrane-cli -n __veltrane_cli_decrypt_source -f -a '(__veltrane_cli_vlq_files)'
 
 complete -c veltrane-cli -s f -l force -d 'Replace an existing TARGET'
@@ -63,5 +69,9 @@ complete -c veltrane-cli -l password-file -r -F -d 'Take the password from the f
 complete -c veltrane-cli -s t -l target-directory -x -a '(__fish_complete_directories (commandline -ct | string replace -r -- \'^--[^=]*=\' \'\'))' -d 'Write every SOURCE into DIRECTORY'
 complete -c veltrane-cli -s r -s R -l recursive -d 'Walk the folders among the SOURCEs'
 complete -c veltrane-cli -s j -l jobs -x -a '1 2 3 4 5 6 7 8' -d 'Up to N files at once'
+complete -c veltrane-cli -l charset -x -d 'recover: the characters of the passwords'
+complete -c veltrane-cli -l min-length -x -a '0 1 2 3 4' -d 'recover: passwords of at least N characters'
+complete -c veltrane-cli -l max-length -x -a '1 2 3 4 5 6' -d 'recover: passwords of at most N characters'
+complete -c veltrane-cli -l wordlist -r -F -d 'recover: try each line of FILE'
 complete -c veltrane-cli -s h -l help -d 'Show the help and exit'
 complete -c veltrane-cli -l version -d 'Show the version and exit'

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -48,6 +49,26 @@ private:
     const TByteProgress& FOnBytes;
     int64_t FTotal;
     int FLast = 40;
+};
+
+// Passes a stream's reads on and keeps the first bytes read.
+class THeadTap : public TStream {
+public:
+    THeadTap(TStream& Inner, std::string& Head, size_t Limit) : FInner(Inner), FHead(Head), FLimit(Limit) {}
+    int32_t Read(void* Buffer, int32_t Count) override
+    {
+        const int32_t Got = FInner.Read(Buffer, Count);
+        if (Got > 0 && FHead.size() < FLimit)
+            FHead.append(static_cast<const char*>(Buffer), std::min(static_cast<size_t>(Got), FLimit - FHead.size()));
+        return Got;
+    }
+    int32_t Write(const void* Buffer, int32_t Count) override { return FInner.Write(Buffer, Count); }
+    int64_t Seek(int64_t Offset, int Origin) override { return FInner.Seek(Offset, Origin); }
+
+private:
+    TStream& FInner;
+    std::string& FHead;
+    size_t FLimit;
 };
 
 }  // namespace
@@ -104,7 +125,12 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
         Filter = std::make_unique<TEncryptionStream>(&Target.Stream(), Cipher.get(), false, false);
     else
         Filter = std::make_unique<TDecryptionStream>(&Source.Stream(), Cipher.get(), false, false);
-    TStream& From = Encrypting ? static_cast<TStream&>(Source.Stream()) : *Filter;
+    std::optional<THeadTap> Tap;
+    if (!Encrypting && Options.Head) {
+        Options.Head->clear();
+        Tap.emplace(*Filter, *Options.Head, Options.HeadBytes);
+    }
+    TStream& From = Encrypting ? static_cast<TStream&>(Source.Stream()) : Tap ? static_cast<TStream&>(*Tap) : *Filter;
     TStream& To = Encrypting ? static_cast<TStream&>(*Filter) : Target.Stream();
     Report(Progress, 40);
     // Decryption hands out whole blocks: a trailing fragment of the source is left out.

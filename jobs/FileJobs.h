@@ -26,6 +26,10 @@ struct TJobOptions {
     // Decryption: hears the length of a trailing fragment of the source that is no whole block
     // and so is left out.
     std::function<void(int32_t Bytes)> OnFragment;
+    // Decryption: when given, receives the first HeadBytes bytes written (all of them when there
+    // are fewer), for a look at what kind of file they start.
+    std::string* Head = nullptr;
+    size_t HeadBytes = 4096;
     // EncryptFile and DecryptFile: whether an existing target is replaced; without, the job
     // raises ETargetExists.
     bool Replace = true;

@@ -34,10 +34,10 @@ end
 
 set -l all 'old.VLQ.txt photos/ pw report.pdf report.vlq'
 set -l cases \
-    'decrypt encrypt' 'veltrane-cli ' \
+    'decrypt encrypt recover' 'veltrane-cli ' \
     encrypt 'veltrane-cli en' \
-    'decrypt encrypt' 'veltrane-cli -f ' \
-    '--force --help --jobs --password-file --quiet --recursive --target-directory --version -R -f -h -j -q -r -t' 'veltrane-cli -' \
+    'decrypt encrypt recover' 'veltrane-cli -f ' \
+    '--charset --force --help --jobs --max-length --min-length --password-file --quiet --recursive --target-directory --version --wordlist -R -f -h -j -q -r -t' 'veltrane-cli -' \
     --password-file 'veltrane-cli encrypt --pa' \
     $all 'veltrane-cli encrypt ' \
     'photos/ report.vlq' 'veltrane-cli decrypt ' \
@@ -53,6 +53,11 @@ set -l cases \
     $all 'veltrane-cli encrypt -r -t photos report.pdf ' \
     '1 2 3 4 5 6 7 8' 'veltrane-cli encrypt -j ' \
     '--jobs=2' 'veltrane-cli encrypt --jobs=2' \
+    recover 'veltrane-cli rec' \
+    'photos/ report.vlq' 'veltrane-cli recover ' \
+    'photos/ report.vlq' 'veltrane-cli recover --charset abc ' \
+    $all 'veltrane-cli recover --wordlist ' \
+    '1 2 3 4 5 6' 'veltrane-cli recover --max-length ' \
     $all 'veltrane ' \
     '--decrypt --encrypt --help --version -h' 'veltrane -' \
     --decrypt 'veltrane --de' \

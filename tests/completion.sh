@@ -48,9 +48,9 @@ check() {
   fi
 }
 
-check 'decrypt encrypt' veltrane-cli ''
+check 'decrypt encrypt recover' veltrane-cli ''
 check 'encrypt' veltrane-cli en
-check 'decrypt encrypt' veltrane-cli -f ''
+check 'decrypt encrypt recover' veltrane-cli -f ''
 check '-- --force --help --jobs= --password-file= --quiet --recursive --target-directory= --version -f -j -q -r -t' veltrane-cli -
 check '--password-file=' veltrane-cli encrypt --pa
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt ''
@@ -72,6 +72,15 @@ check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt report.
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -j 2 pw report.pdf photos ''
 check '1 2 3 4 5 6 7 8' veltrane-cli encrypt -j ''
 check '2' veltrane-cli encrypt --jobs=2
+# recover: its own options, one .vlq FILE, a file for --wordlist.
+check 'recover' veltrane-cli rec
+check '-- --charset= --help --jobs= --max-length= --min-length= --quiet --version --wordlist= -j -q' veltrane-cli recover -
+check '--max-length= --min-length=' veltrane-cli recover --m
+check 'photos report.vlq' veltrane-cli recover ''
+check 'photos report.vlq' veltrane-cli recover --charset abc --max-length 3 ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli recover --wordlist ''
+check 'report.pdf report.vlq' veltrane-cli recover --wordlist=re
+check '' veltrane-cli recover report.vlq ''
 # The window program: its options, and .vlq files after --decrypt.
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane ''
 check '-- --decrypt --encrypt --help --version -h' veltrane -
