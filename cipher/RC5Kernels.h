@@ -18,4 +18,6 @@ void RC5EncryptBlocksAvx2(const uint32_t* S, const uint8_t* In, uint8_t* Out, si
 void RC5DecryptBlocksAvx2(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5EncryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5DecryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
+// Clears all 32 vector registers, not only the 16 that vzeroall reaches.
+void RC5Avx512ClearRegisters();
 #endif

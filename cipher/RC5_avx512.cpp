@@ -37,9 +37,12 @@ struct TAvx512 {
 
 constexpr size_t Groups = 8;  // independent vectors in flight, to hide the rotate chains' latency
 
+
+}  // namespace
+
 // No round key left in a register once the kernel returns: all 32 of them, not only the 16
 // that vzeroall reaches.
-void ClearVectorRegisters()
+void RC5Avx512ClearRegisters()
 {
     __asm__ __volatile__("vpxord %%zmm16, %%zmm16, %%zmm16\n\t"
                          "vpxord %%zmm17, %%zmm17, %%zmm17\n\t"
@@ -63,16 +66,14 @@ void ClearVectorRegisters()
     _mm256_zeroall();
 }
 
-}  // namespace
-
 void RC5EncryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     RC5RunBlocks<TAvx512, Groups, true>(S, In, Out, Count);
-    ClearVectorRegisters();
+    RC5Avx512ClearRegisters();
 }
 
 void RC5DecryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     RC5RunBlocks<TAvx512, Groups, false>(S, In, Out, Count);
-    ClearVectorRegisters();
+    RC5Avx512ClearRegisters();
 }
