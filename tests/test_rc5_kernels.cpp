@@ -1,5 +1,6 @@
 #include "cipher/RC5.h"
 #include "tests/ForcedKernel.h"
+#include "tests/SupportedKernels.h"
 #include "tests/TestStreams.h"
 
 #include <algorithm>
@@ -10,15 +11,6 @@
 #include <string>
 
 namespace {
-
-std::vector<TRC5Kernel> SupportedKernels()
-{
-    std::vector<TRC5Kernel> Result;
-    for (TRC5Kernel K : RC5Kernels)
-        if (RC5KernelSupported(K))
-            Result.push_back(K);
-    return Result;
-}
 
 // Key tables to run with: random words (every rotation count turns up), a password's, and
 // the all-zero table of a cipher whose key schedule never ran.
