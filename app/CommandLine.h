@@ -2,12 +2,10 @@
 // --version.
 #pragma once
 
+#include "jobs/Run.h"
+
 #include <QString>
 #include <QStringList>
-
-// What a run of files does with each: by its name (a ".vlq" file is decrypted, any other
-// encrypted), or one direction for all.
-enum class TRunDirection { ByName, Encrypt, Decrypt };
 
 struct TCommandLine {
     enum TAction { Run, Help, Version, Usage };

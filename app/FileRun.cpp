@@ -1,86 +1,73 @@
 #include "app/FileRun.h"
 
-#include "jobs/FileJobs.h"
+#include "platform/SysUtils.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
+
+std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+QString ShownPath(const std::string& Path) { return QFile::decodeName(QByteArray::fromStdString(Path)); }
+
+std::vector<TRunItem> PlanWindowRun(const QStringList& Files, TRunDirection Direction)
+{
+    TRunRequest Request;
+    for (const QString& File : Files)
+        Request.Sources.push_back(LocalPath(File));
+    Request.Placement = TPlacement::Beside;
+    Request.Direction = Direction;
+    Request.Replace = TReplacePolicy::Ask;
+    return PlanRun(Request);
+}
 
 namespace {
 
-QString Beside(const QString& Source, const QString& Name)
+// Why an item was not written, in the window's words.
+QString Why(const TRunItem& Item, const TRunOutcome& Out)
 {
-    const QFileInfo Info(Source);
-    return Info.dir().filePath(Name);
-}
-
-// The same file for the run's purposes: the same path, or the same existing file.
-QString Identity(const QString& Path)
-{
-    const QString Canonical = QFileInfo(Path).canonicalFilePath();
-    return Canonical.isEmpty() ? QFileInfo(Path).absoluteFilePath() : Canonical;
+    const QString Source = ShownPath(Item.Source), Target = ShownPath(Item.Target), Other = ShownPath(Out.Other);
+    switch (Out.Why) {
+    case TRefusal::Folder:
+        return QStringLiteral("%1 is a folder; select the files in it").arg(Source);
+    case TRefusal::NoVlqEnding:
+        return QStringLiteral("%1 does not end in .vlq; select its output with Select Decryption File").arg(Source);
+    case TRefusal::CannotOpen:
+        return QString::fromStdString(Format(Msg::FOpenError, Item.Source));
+    case TRefusal::TargetIsSource:
+        return QStringLiteral("%1 would be written over %2, which is also in this run").arg(Source, Target);
+    case TRefusal::SameTarget:
+        return QStringLiteral("%1 would be made twice; %2 is left out").arg(Target, Source);
+    case TRefusal::CaseCollision:
+        return QStringLiteral("%1 would be made from both %2 and %3; %3 is left out").arg(Target, Other, Source);
+    default:
+        return QString::fromStdString(Out.Message);
+    }
 }
 
 }  // namespace
 
-std::vector<TRunItem> PlanRun(const QStringList& Files, TRunDirection Direction)
+QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled)
 {
-    std::vector<TRunItem> Items;
-    QSet<QString> Sources;
-    for (const QString& File : Files)
-        Sources.insert(Identity(File));
-    QSet<QString> Targets;
-    for (const QString& File : Files) {
-        TRunItem Item;
-        Item.Source = File;
-        Item.Encrypt = Direction == TRunDirection::Encrypt ||
-                       (Direction == TRunDirection::ByName && !File.endsWith(".vlq", Qt::CaseInsensitive));
-        const QFileInfo Info(File);
-        const std::string Name = QFile::encodeName(Info.fileName()).toStdString();
-        const QString Target = QFile::decodeName(QByteArray::fromStdString(TargetName(Name, Item.Encrypt)));
-        if (Info.isDir()) {
-            Item.State = TRunItem::Refused;
-            Item.Why = QStringLiteral("%1 is a folder; select the files in it").arg(File);
-        } else if (Target.isEmpty()) {
-            Item.State = TRunItem::Refused;
-            Item.Why = QStringLiteral("%1 does not end in .vlq; select its output with Select Decryption File").arg(File);
-        } else {
-            Item.Target = Beside(File, Target);
-            const QString Id = Identity(Item.Target);
-            if (Sources.contains(Id)) {
-                Item.State = TRunItem::Refused;
-                Item.Why = QStringLiteral("%1 would be written over %2, which is also in this run").arg(File, Item.Target);
-            } else if (Targets.contains(Id)) {
-                Item.State = TRunItem::Refused;
-                Item.Why = QStringLiteral("%1 would be made twice; %2 is left out").arg(Item.Target, File);
-            } else {
-                Targets.insert(Id);
-            }
-        }
-        Items.push_back(Item);
-    }
-    return Items;
-}
-
-QString RunSummary(const std::vector<TRunItem>& Items, bool Cancelled)
-{
+    using TResult = TRunOutcome::TResult;
     QStringList Written, NotWritten, Skipped, NotRun;
-    for (const TRunItem& Item : Items) {
-        switch (Item.State) {
-        case TRunItem::Written:
-            Written << "  " + Item.Target;
+    for (size_t I = 0; I < Items.size(); ++I) {
+        const TRunItem& Item = Items[I];
+        // When nothing ran, the plan says what each is.
+        const TRunOutcome Out = I < Outcomes.size() ? Outcomes[I] : PlannedOutcome(Item);
+        switch (Out.Result) {
+        case TResult::Written:
+        case TResult::FolderMade:
+            Written << "  " + ShownPath(Item.Target);
             break;
-        case TRunItem::Refused:
-        case TRunItem::Failed:
-            NotWritten << "  " + Item.Why;
+        case TResult::Refused:
+        case TResult::Failed:
+            NotWritten << "  " + Why(Item, Out);
             break;
-        case TRunItem::Skipped:
-            Skipped << "  " + Item.Target;
+        case TResult::Skipped:
+            Skipped << "  " + ShownPath(Item.Target);
             break;
-        case TRunItem::Ready:
-        case TRunItem::NotRun:
-            NotRun << "  " + Item.Source;
+        case TResult::NotRun:
+        case TResult::Cancelled:
+            NotRun << "  " + ShownPath(Item.Source);
             break;
         }
     }

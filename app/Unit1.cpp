@@ -9,7 +9,9 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Window.h"
+#include "app/FileRun.h"
 #include "jobs/FileJobs.h"
+#include "platform/SysUtils.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -49,8 +51,6 @@ QFileDialog* MakeFileDialog(QWidget* Parent, const char* Name, QFileDialog::Acce
     Dialog->setNameFilters(NameFilters(Filter));
     return Dialog;
 }
-
-std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
 // The local files among dropped data.
 QStringList LocalFiles(const QMimeData* Data)
@@ -292,33 +292,35 @@ void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
 {
     if (Busy || RunWaiting)
         return;
-    PendingRun = PlanRun(Files, Direction);
+    PendingRun = PlanWindowRun(Files, Direction);
     // Existing targets are asked about now, so the run itself asks nothing.
     int ForAll = -1;
     for (TRunItem& Item : PendingRun) {
-        if (Item.State != TRunItem::Ready || !QFileInfo::exists(Item.Target))
+        if (Item.Kind != TRunItem::TKind::File || !Item.TargetExists)
             continue;
         int Answer = ForAll;
         if (Answer < 0) {
             const TReply Reply = Ask({QStringLiteral("%1 exists already. Replace it with the file made from %2?")
-                                          .arg(Item.Target, NameOf(Item.Source)),
+                                          .arg(ShownPath(Item.Target), NameOf(ShownPath(Item.Source))),
                                       {"Replace", "Skip"},
                                       "Do the same for the other files that exist"});
             Answer = Reply.Button == 0 ? 0 : 1;
             if (Reply.ForAll && Reply.Button >= 0)
                 ForAll = Answer;
         }
-        if (Answer == 0)
+        if (Answer == 0) {
             Item.Replace = true;
-        else
-            Item.State = TRunItem::Skipped;
+        } else {
+            Item.Kind = TRunItem::TKind::Skipped;
+            Item.Why = TRefusal::UserSkipped;
+        }
     }
     const bool AnyToWrite = std::any_of(PendingRun.begin(), PendingRun.end(),
-                                        [](const TRunItem& Item) { return Item.State == TRunItem::Ready; });
+                                        [](const TRunItem& Item) { return Item.Kind == TRunItem::TKind::File; });
     if (!AnyToWrite) {
         const std::vector<TRunItem> Items = std::move(PendingRun);
         PendingRun.clear();
-        ShowMessage(RunSummary(Items, false));
+        ShowMessage(RunSummary(Items, {}, false));
         return;
     }
     if (PasswordGiven) {
@@ -465,9 +467,6 @@ void TForm1::About1Click() { ShowForm(FForm5); }
 
 namespace {
 
-using TFileJob = void (*)(const std::string&, const std::string&, const std::string&, const TJobProgress&,
-                          const TJobOptions&);
-
 // The password in UTF-8, as a job takes it: encoded straight into its one buffer, which is wiped
 // when the job is over, on every path.
 class TJobKey {
@@ -490,40 +489,53 @@ private:
     std::string FText;
 };
 
-// The job's progress: the points to the window, and the cancel checked at each step of the copy,
-// never after the target is in place. The key is wiped as soon as the last job has made its own.
-TJobProgress ProgressTo(TJobControl& Control, TJobKey& Key, bool Last)
-{
-    return [&Control, &Key, Last](int Percent) {
-        if (Percent < 80)
-            Control.CheckCancel();
-        if (Percent == 40 && Last)
-            Key.Wipe();
-        Control.Position(Percent);
-    };
-}
+// Hands the progress window's control on, and wipes the key as soon as the last job of the run
+// has made its own (at its point 40).
+class TKeyedControl : public TJobControl {
+public:
+    TKeyedControl(TJobControl& Inner, TJobKey& Key, int Last) : FInner(Inner), FKey(Key), FLast(Last) {}
+    void File(int Index, int Count, const std::string& Name) override
+    {
+        FIndex = Index;
+        FInner.File(Index, Count, Name);
+    }
+    void Position(int Percent) override
+    {
+        if (Percent == 40 && FIndex == FLast)
+            FKey.Wipe();
+        FInner.Position(Percent);
+    }
+    void CheckCancel() const override { FInner.CheckCancel(); }
 
-TJobOptions CancelledBetweenSteps(TJobControl& Control)
-{
-    TJobOptions Options;
-    Options.OnBytes = [&Control](int64_t, int64_t) { Control.CheckCancel(); };
-    return Options;
-}
+private:
+    TJobControl& FInner;
+    TJobKey& FKey;
+    int FLast;
+    int FIndex = 0;  // a job alone is its run's last
+};
 
 // Runs a job with the progress window on screen, on a worker thread. A cancelled job says
 // nothing: its target is gone and an existing one is as it was.
-void RunWithProgress(TForm6& Progress, TFileJob Job, const QString& Source, const QString& Target,
+void RunWithProgress(TForm6& Progress, bool Encrypt, const QString& Source, const QString& Target,
                      const QString& Password, const char* Finished)
 {
     TJobKey Key(Password);
-    const std::string From = LocalPath(Source), To = LocalPath(Target);
-    try {
-        Progress.Run([&](TJobControl& Control) {
-            Job(From, To, Key.Text(), ProgressTo(Control, Key, true), CancelledBetweenSteps(Control));
-        });
-    } catch (const EJobCancelled&) {
+    TRunItem Item;
+    Item.Source = LocalPath(Source);
+    Item.Target = LocalPath(Target);
+    Item.Encrypt = Encrypt;
+    Item.Replace = true;
+    TRunOptions Options;
+    Options.FilesOnly = true;
+    TRunOutcome Out;
+    Progress.Run([&](TJobControl& Control) {
+        TKeyedControl Keyed(Control, Key, 0);
+        Out = RunOne(Item, Key.Text(), Options, &Keyed);
+    });
+    if (Out.Result == TRunOutcome::TResult::Cancelled)
         return;
-    }
+    if (Out.Result != TRunOutcome::TResult::Written)
+        throw Exception(Out.Message, Out.Error);
     ShowMessage(Finished);
 }
 
@@ -532,13 +544,13 @@ void RunWithProgress(TForm6& Progress, TFileJob Job, const QString& Source, cons
 void TForm1::Button3Click()
 {
     const TBusy Marked(Busy);
-    RunWithProgress(*FForm6, EncryptFile, EncSourceFile, EncTargetFile, Password, EncryptionFinished);
+    RunWithProgress(*FForm6, true, EncSourceFile, EncTargetFile, Password, EncryptionFinished);
 }
 
 void TForm1::Button5Click()
 {
     const TBusy Marked(Busy);
-    RunWithProgress(*FForm6, DecryptFile, DecSourceFile, DecTargetFile, Password, DecryptionFinished);
+    RunWithProgress(*FForm6, false, DecSourceFile, DecTargetFile, Password, DecryptionFinished);
 }
 
 void TForm1::StartRun()
@@ -546,44 +558,26 @@ void TForm1::StartRun()
     std::vector<TRunItem> Items = std::move(PendingRun);
     PendingRun.clear();
     TJobKey Key(Password);
-    const int Count = static_cast<int>(Items.size());
-    size_t LastToRun = 0;
+    int Last = 0;
     for (size_t I = 0; I < Items.size(); ++I)
-        if (Items[I].State == TRunItem::Ready)
-            LastToRun = I;
-    bool Cancelled = false;
+        if (Items[I].Kind == TRunItem::TKind::File)
+            Last = static_cast<int>(I) + 1;
+    TRunSummary Summary;
     const TBusy Marked(Busy);
-    try {
-        FForm6->Run([&](TJobControl& Control) {
-            for (size_t I = 0; I < Items.size(); ++I) {
-                TRunItem& Item = Items[I];
-                if (Item.State != TRunItem::Ready)
-                    continue;
-                Control.File(static_cast<int>(I) + 1, Count, NameOf(Item.Source));
-                TJobOptions Options = CancelledBetweenSteps(Control);
-                Options.Replace = Item.Replace;
-                try {
-                    (Item.Encrypt ? EncryptFile : DecryptFile)(LocalPath(Item.Source), LocalPath(Item.Target),
-                                                               Key.Text(), ProgressTo(Control, Key, I == LastToRun),
-                                                               Options);
-                    Item.State = TRunItem::Written;
-                } catch (const EJobCancelled&) {
-                    throw;
-                } catch (...) {
-                    Item.State = TRunItem::Failed;
-                    Item.Why = ErrorMessage(std::current_exception());
-                }
-            }
-        });
-    } catch (const EJobCancelled&) {
-        Cancelled = true;
-    }
-    Key.Wipe();
-    const bool AllWell = std::all_of(Items.begin(), Items.end(), [](const TRunItem& Item) {
-        return Item.State == TRunItem::Written || Item.State == TRunItem::Skipped;
+    FForm6->Run([&](TJobControl& Control) {
+        TKeyedControl Keyed(Control, Key, Last);
+        TRunOptions Options;
+        Options.FilesOnly = true;
+        Options.Control = &Keyed;
+        Summary = RunPlan(Items, Key.Text(), Options);
     });
-    if (AllWell || Cancelled)
-        ShowMessage(RunSummary(Items, Cancelled));
+    Key.Wipe();
+    const bool AllWell = std::all_of(Summary.Outcomes.begin(), Summary.Outcomes.end(), [](const TRunOutcome& Out) {
+        return Out.Result == TRunOutcome::TResult::Written || Out.Result == TRunOutcome::TResult::Skipped;
+    });
+    const QString Text = RunSummary(Items, Summary.Outcomes, Summary.Cancelled);
+    if (AllWell || Summary.Cancelled)
+        ShowMessage(Text);
     else
-        ShowErrorBox(RunSummary(Items, Cancelled));
+        ShowErrorBox(Text);
 }

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,22 +47,24 @@ public:
     explicit TControl(TForm6& Form) : FForm(Form) {}
     void Position(int Percent) override
     {
-        CheckCancel();
         QMetaObject::invokeMethod(&FForm, [Form = &FForm, Percent] { Form->ShowPosition(Percent); },
                                   Qt::QueuedConnection);
     }
-    void File(int Index, int Count, const QString& Name) override
+    void File(int Index, int Count, const std::string& Name) override
     {
         CheckCancel();
-        QMetaObject::invokeMethod(&FForm, [Form = &FForm, Index, Count, Name] { Form->ShowFile(Index, Count, Name); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &FForm, [Form = &FForm, Index, Count, Name = QFile::decodeName(QByteArray::fromStdString(Name))] {
+                Form->ShowFile(Index, Count, Name);
+            },
+            Qt::QueuedConnection);
     }
     void CheckCancel() const override
     {
         if (Cancelled())
             throw EJobCancelled();
     }
-    bool Cancelled() const override { return FForm.FCancel.load(); }
+    bool Cancelled() const { return FForm.FCancel.load(); }
 
 private:
     TForm6& FForm;

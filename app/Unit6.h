@@ -1,6 +1,8 @@
 // TForm6, the progress window every file job shows while it runs.
 #pragma once
 
+#include "jobs/Run.h"
+
 #include <QWidget>
 
 #include <atomic>
@@ -9,25 +11,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-// The job stopped because the user asked it to; what it was writing is gone.
-class EJobCancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "The job was cancelled"; }
-};
-
-// What work on the worker thread sees of the window: where to report, and whether to stop.
-class TJobControl {
-public:
-    virtual ~TJobControl() = default;
-    // The bar's point; shown by the window thread as soon as it can.
-    virtual void Position(int Percent) = 0;
-    // "File Index of Count: Name" above the bar, for a run of many files.
-    virtual void File(int Index, int Count, const QString& Name) = 0;
-    // Raises EJobCancelled once Cancel was asked for.
-    virtual void CheckCancel() const = 0;
-    virtual bool Cancelled() const = 0;
-};
 
 class TForm6 : public QWidget {
     Q_OBJECT

@@ -1,36 +1,28 @@
-// The form with many SOURCEs written into a folder: what each becomes, and the run of their jobs.
+// veltrane-cli's runs: the request its arguments make, and how it words and shows what the run
+// engine planned and what came of each file.
 #pragma once
 
 #include "cli/Arguments.h"
+#include "jobs/Run.h"
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-// Everything a run is to do, in the order it is reported: made from the operands before the
-// password is asked for, so that nothing is written until every target name is known.
-class TBatch {
-public:
-    explicit TBatch(const TArguments& Args);
-    // Runs the files' jobs, up to Args.Jobs at once, and reports each in order as it ends,
-    // then the summary; the exit status: 0 when every file was written, else 1.
-    int Run(const std::string& Password);
+// The run the arguments ask for: SOURCE TARGET, or SOURCE... into a folder.
+TRunRequest RequestOf(const TArguments& Args);
 
-    enum class TKind { File, Folder, Refused, Skipped };
-    struct TItem {
-        TKind Kind;
-        std::string Source, Target, Message;  // Message: why it is refused or skipped
-        int64_t Parent = -1;                  // the folder item it is made in
-        int64_t Size = -1;                    // a regular file's length
-    };
+// Whether Plan is the form with one file and its target (or standard input and output), which
+// is worded as one job; else it is a run of many files (a folder made again included).
+bool IsSingleJob(const TArguments& Args, const std::vector<TRunItem>& Plan);
 
-private:
-    void AddOperand(const std::string& Source);
-    void AddTree(const std::string& Folder, const std::string& Target, int64_t Parent);
-    void AddFile(const std::string& Source, const std::string& Name, const std::string& Folder, int64_t Parent,
-                 int64_t Size);
-    void RefuseCollisions();
+// Says why the single job cannot run, before the password is asked for; warns of a target's
+// other hard links. Returns the exit status when it cannot run.
+std::optional<int> CheckSingleJob(const TArguments& Args, const TRunItem& Item);
 
-    const TArguments& FArgs;
-    std::vector<TItem> FItems;
-};
+// Runs the one job: its progress line, its warnings, its exit status.
+int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string& Password);
+
+// Runs the plan of many files, up to Args.Jobs at once, and reports each in order as it ends,
+// then the summary; the exit status: 0 when every file was written, else 1.
+int RunMany(const TArguments& Args, const std::vector<TRunItem>& Plan, const std::string& Password);

@@ -141,7 +141,7 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
                                        TCopyReporter(Progress, Options.OnBytes, Total));
     const int32_t Fragment = Encrypting ? 0 : static_cast<TDecryptionStream&>(*Filter).FragmentLength();
     if (Source.Measured() && Copied + Fragment != Size)
-        throw EReadError(Format("File %s changed size while it was read", Source.Name()));
+        throw ESourceChanged(Source.Name());
     Report(Progress, 80);
     if (Encrypting)
         static_cast<TEncryptionStream&>(*Filter).Finish();  // pads and writes the last block; raises when it cannot
@@ -153,37 +153,45 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
         Options.OnFragment(Fragment);
 }
 
-namespace {
-
 void RunFileJob(TJobDirection Direction, const std::string& SourcePath, const std::string& TargetPath,
                 const std::string& Password, const TJobProgress& Progress, const TJobOptions& Options)
 {
     Report(Progress, 10);
+    const bool FromHandle = SourcePath == "-" && Options.InputHandle >= 0;
+    const bool ToHandle = TargetPath == "-" && Options.OutputHandle >= 0;
     // The window takes files only: opening a FIFO would wait for a writer with the window frozen.
     struct stat St {};
-    if (::stat(SourcePath.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
+    if (Options.FilesOnly && ::stat(SourcePath.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
         throw EFOpenError(Format(NotAFile, SourcePath));
     {
-        TJobSource Source(SourcePath);
-        TTargetFile Target(TargetPath, Source.NewTargetMode(), Options.Replace);
+        TJobSource Source = FromHandle ? TJobSource(std::make_unique<THandleStream>(Options.InputHandle))
+                                       : TJobSource(SourcePath);
+        std::unique_ptr<TTargetFile> Target =
+            ToHandle ? std::make_unique<TTargetFile>(std::make_unique<THandleStream>(Options.OutputHandle))
+                     : std::make_unique<TTargetFile>(TargetPath, Source.NewTargetMode(), Options.Replace);
+        // Also /dev/tty, or a name that leads to a terminal.
+        if (Options.RefuseTerminal && Direction == TJobDirection::Encrypt && Target->IsTerminal())
+            throw ETerminalTarget();
         Report(Progress, 20);
-        RunJob(Direction, Source, Target, Password, Progress, Options);
+        RunJob(Direction, Source, *Target, Password, Progress, Options);
     }  // the target's file, then the source's, are closed before the end is reported
     Report(Progress, 100);
 }
 
-}  // namespace
-
 void EncryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
-    RunFileJob(TJobDirection::Encrypt, Source, Target, Password, Progress, Options);
+    TJobOptions Files = Options;
+    Files.FilesOnly = true;
+    RunFileJob(TJobDirection::Encrypt, Source, Target, Password, Progress, Files);
 }
 
 void DecryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options)
 {
-    RunFileJob(TJobDirection::Decrypt, Source, Target, Password, Progress, Options);
+    TJobOptions Files = Options;
+    Files.FilesOnly = true;
+    RunFileJob(TJobDirection::Decrypt, Source, Target, Password, Progress, Files);
 }
 
 std::string TargetName(const std::string& Name, bool Encrypt)

@@ -3,6 +3,7 @@
 
 #include "jobs/TargetFile.h"
 #include "platform/Classes.h"
+#include "platform/SysUtils.h"
 
 #include <functional>
 #include <memory>
@@ -30,9 +31,28 @@ struct TJobOptions {
     // are fewer), for a look at what kind of file they start.
     std::string* Head = nullptr;
     size_t HeadBytes = 4096;
-    // EncryptFile and DecryptFile: whether an existing target is replaced; without, the job
-    // raises ETargetExists.
+    // RunFileJob: whether an existing target is replaced; without, the job raises ETargetExists.
     bool Replace = true;
+    // RunFileJob: only regular files are read (the window's jobs): anything else raises
+    // EFOpenError with NotAFile before it is opened.
+    bool FilesOnly = false;
+    // RunFileJob: encrypted data is never written to a terminal (ETerminalTarget).
+    bool RefuseTerminal = false;
+    // RunFileJob: the handles that "-" stands for as source and target; -1: "-" is a name.
+    int InputHandle = -1, OutputHandle = -1;
+};
+
+// A source that grew or shrank while it was read; the message names it.
+class ESourceChanged : public EReadError {
+public:
+    explicit ESourceChanged(const std::string& Path)
+        : EReadError(Format("File %s changed size while it was read", Path)) {}
+};
+
+// Encrypted data that would go to a terminal.
+class ETerminalTarget : public Exception {
+public:
+    ETerminalTarget() : Exception("refusing to write encrypted data to a terminal") {}
 };
 
 // A job's source, open. A regular file that says how long it is is copied as measured;
@@ -67,9 +87,13 @@ enum class TJobDirection { Encrypt, Decrypt };
 void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, const std::string& Password,
             const TJobProgress& Progress, const TJobOptions& Options = {});
 
-// The window's jobs, by path: an existing target is replaced when the job succeeds. Returning
-// means the whole target was written. A source that is not a file (a FIFO, a device) is refused
-// with NotAFile before anything is opened.
+// One file's whole job, by path (or "-" for a handle, as Options say): opens both, reports 10
+// and 20, runs the job, closes both and reports 100. Returning means the whole target was written.
+void RunFileJob(TJobDirection Direction, const std::string& Source, const std::string& Target,
+                const std::string& Password, const TJobProgress& Progress, const TJobOptions& Options);
+
+// The window's jobs, by path: RunFileJob with files only. An existing target is replaced when the
+// job succeeds (unless Options say otherwise).
 void EncryptFile(const std::string& Source, const std::string& Target, const std::string& Password,
                  const TJobProgress& Progress, const TJobOptions& Options = {});
 void DecryptFile(const std::string& Source, const std::string& Target, const std::string& Password,

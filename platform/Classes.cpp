@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <new>
@@ -163,9 +164,10 @@ int64_t THandleStream::Seek(int64_t Offset, int Origin)
 
 namespace {
 
-// Files held by live TFileStream objects of this process, by device and inode.
+// Files held by live TFileStream objects of this process, by device and inode: how many read
+// each. A file being written is held by its writer alone (-1).
 std::mutex HeldMutex;
-std::set<std::pair<dev_t, ino_t>> HeldFiles;
+std::map<std::pair<dev_t, ino_t>, int> HeldFiles;
 
 }  // namespace
 
@@ -207,11 +209,17 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
         Fail(Fd, EISDIR);
 
     std::lock_guard Lock(HeldMutex);
-    if (HeldFiles.count({St.st_dev, St.st_ino}) != 0)
-        Fail(Fd, EBUSY);  // held without sharing; a created file is not truncated
+    // Reads share a file; a file written is shared with nothing, so that a target can never
+    // truncate its own source. A refused create does not truncate.
+    const auto Held = HeldFiles.find({St.st_dev, St.st_ino});
+    if (Held != HeldFiles.end() && (Creating || Held->second < 0))
+        Fail(Fd, EBUSY);
     if (Creating && S_ISREG(St.st_mode) && ::ftruncate(Fd, 0) != 0)
         Fail(Fd, errno);
-    HeldFiles.insert({St.st_dev, St.st_ino});
+    if (Creating)
+        HeldFiles[{St.st_dev, St.st_ino}] = -1;
+    else
+        ++HeldFiles[{St.st_dev, St.st_ino}];
     FHandle = Fd;
     FDevice = St.st_dev;
     FInode = St.st_ino;
@@ -221,7 +229,9 @@ TFileStream::~TFileStream()
 {
     {
         std::lock_guard Lock(HeldMutex);
-        HeldFiles.erase({FDevice, FInode});
+        const auto Held = HeldFiles.find({FDevice, FInode});
+        if (Held != HeldFiles.end() && (Held->second < 0 || --Held->second == 0))
+            HeldFiles.erase(Held);
     }
     ::close(FHandle);
 }

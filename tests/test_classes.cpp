@@ -151,7 +151,7 @@ TEST_F(TFileStreamTest, CreateTruncatesAndReadsBack)
     EXPECT_EQ(ReadFile(Path), Bytes("hello"));
 }
 
-TEST_F(TFileStreamTest, AHeldFileCannotBeOpenedOrCreatedAgainByAnyName)
+TEST_F(TFileStreamTest, AHeldFileIsReadByAnyNameButNeverCreatedAgainWhileHeld)
 {
     const auto Source = PathOf("source.txt");
     const auto Content = Pattern(1000);
@@ -162,13 +162,24 @@ TEST_F(TFileStreamTest, AHeldFileCannotBeOpenedOrCreatedAgainByAnyName)
     {
         TFileStream Held(Source, fmOpenRead);
         for (const auto& Name : {Source, PathOf("link"), PathOf("hard")}) {
-            EXPECT_THROW(TFileStream(Name, fmOpenRead), EFOpenError) << Name;
+            {
+                TFileStream Again(Name, fmOpenRead);  // two reads of one file are no conflict
+                EXPECT_EQ(Again.Size(), 1000);
+            }
             EXPECT_THROW(TFileStream(Name, fmCreate), EFCreateError) << Name;
-            EXPECT_TRUE(FileIsHeld(Name));
+            EXPECT_TRUE(FileIsHeld(Name)) << "still held by the first reader";
         }
         EXPECT_EQ(ReadFile(Source), Content) << "a refused create must not truncate";
     }
     EXPECT_FALSE(FileIsHeld(Source));
+    {
+        WriteFile(PathOf("other"), Content);
+        fs::create_hard_link(PathOf("other"), PathOf("other-hard"));
+        TFileStream Written(PathOf("other"), fmCreate);
+        EXPECT_THROW(TFileStream(PathOf("other-hard"), fmOpenRead), EFOpenError) << "a file written is shared with nothing";
+        EXPECT_THROW(TFileStream(PathOf("other-hard"), fmCreate), EFCreateError);
+    }
+    EXPECT_FALSE(FileIsHeld(PathOf("other")));
     TFileStream Again(PathOf("link"), fmOpenRead);
     EXPECT_EQ(Again.Size(), 1000);
 }
