@@ -181,11 +181,13 @@ private:
             return Refuse(Source, TRefusal::Folder, EISDIR, -1, true);
         if (R.Target == "-")
             return Refuse(Source, TRefusal::CannotOpen, EISDIR, -1, true);
-        const std::string Target = R.Placement == TPlacement::Into ? Join(R.Target, SourceName(Source)) : R.Target;
+        const std::string Name = SourceName(Source);
+        const std::string Target = R.Placement == TPlacement::As ? R.Target : Name == "/" ? R.Target : Join(R.Target, Name);
         // As cp refuses: a copy inside its own source would copy itself without end.
         const std::string From = Canonical(Source);
-        const std::string In = Canonical(DirName(Target));
-        if (!From.empty() && !In.empty() && Inside(Join(In, BaseName(Target)), From))
+        std::error_code Ec;  // the part of the target that does not exist yet is taken as written
+        const std::string To = std::filesystem::weakly_canonical(std::filesystem::absolute(Target, Ec), Ec).string();
+        if (!From.empty() && !Ec && Inside(To, From))
             return Refuse(Source, TRefusal::IntoItself, 0, -1, true, Target);
         struct stat St {};
         if (::stat(Target.c_str(), &St) == 0 && !S_ISDIR(St.st_mode))
@@ -211,7 +213,7 @@ private:
     void Tree(const std::string& Folder, const std::string& Target, int64_t Parent)
     {
         std::vector<std::string> Names;
-        const int Error = R.ListFolder ? ListWith(Folder, Names) : ListNames(Folder, Names);
+        const int Error = R.ListFolder ? R.ListFolder(Folder, Names) : ListNames(Folder, Names);
         // A listing cut short is no listing: what it did give still goes, and the run fails.
         if (Error != 0)
             Refuse(Folder, TRefusal::CannotList, Error, Parent, false);
@@ -233,16 +235,6 @@ private:
                 I.Why = S_ISLNK(St.st_mode) ? TRefusal::Link : TRefusal::Special;
                 I.Mode = St.st_mode;
             }
-        }
-    }
-
-    int ListWith(const std::string& Folder, std::vector<std::string>& Names) const
-    {
-        try {
-            Names = R.ListFolder(Folder);
-            return 0;
-        } catch (const Exception& E) {
-            return E.Error() != 0 ? E.Error() : EIO;
         }
     }
 

@@ -54,9 +54,9 @@ struct TRunRequest {
     TRunDirection Direction = TRunDirection::Encrypt;
     bool Recursive = false;
     TReplacePolicy Replace = TReplacePolicy::Never;
-    // The names in a folder, as readdir gives them; raises an Exception with errno when the
-    // folder cannot be opened or read to its end. Empty: the real one.
-    std::function<std::vector<std::string>(const std::string& Folder)> ListFolder;
+    // Fills Names with what the folder lists, as far as it can be read; returns the error that
+    // ended the listing early, or 0. Empty: the system's listing.
+    std::function<int(const std::string& Folder, std::vector<std::string>& Names)> ListFolder;
 };
 
 // Why an item is not run. The front ends word each.
