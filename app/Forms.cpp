@@ -9,6 +9,7 @@ TForms::TForms()
 {
     Form1->SetForms(Form2.get(), Form4.get(), Form5.get(), Form6.get());
     QObject::connect(Form4.get(), &TForm4::PasswordEntered, Form1.get(), &TForm1::SetPassword);
+    QObject::connect(Form4.get(), &TForm4::PasswordKept, Form1.get(), &TForm1::PasswordKept);
     QObject::connect(Form4.get(), &TForm4::Closed, Form1.get(), &TForm1::PasswordDialogClosed);
 }
 

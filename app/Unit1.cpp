@@ -256,6 +256,14 @@ void TForm1::SetPassword(const QString& NewPassword)
     }
 }
 
+void TForm1::PasswordKept()
+{
+    if (RunWaiting) {
+        RunWaiting = false;
+        QTimer::singleShot(0, this, [this] { Guarded([this] { StartRun(); }); });
+    }
+}
+
 void TForm1::PasswordDialogClosed()
 {
     if (!RunWaiting)

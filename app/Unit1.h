@@ -48,6 +48,8 @@ public slots:
     // The password dialog's entry; the jobs take it as their key from now on. The one copy kept,
     // in a buffer of its own, wiped when it is replaced and when the window goes.
     void SetPassword(const QString& NewPassword);
+    // The password dialog kept the password in effect (Enter on its untouched entries).
+    void PasswordKept();
     // The password dialog went away; a run waiting for its password is then dropped.
     void PasswordDialogClosed();
 

@@ -97,12 +97,21 @@ TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
+    for (QLineEdit* Edit : {Edit1, Edit2})
+        connect(Edit, &QLineEdit::textEdited, this, [this] { FUntouched = false; });
 
     CentreOnDesktop(*this);
 }
 
 void TForm4::BitBtn1Click()
 {
+    // The entries are wiped after a password is taken, where they used to keep it: Enter on them
+    // untouched keeps the password in effect instead of setting the empty one.
+    if (FUntouched) {
+        emit PasswordKept();
+        close();
+        return;
+    }
     if (Edit1->text() != Edit2->text()) {
         ShowMessage("Passwod mismatch");
         return;
@@ -116,6 +125,10 @@ void TForm4::BitBtn1Click()
         // Wiped unless a receiver shares it: that one is then the copy kept.
         if (Entered.isDetached())
             WipeBuffer(Entered);
+        WipeEntries();
+        FUntouched = true;
+        close();
+        return;
     }
     WipeEntries();
     close();
@@ -127,7 +140,11 @@ void TForm4::hideEvent(QHideEvent* Event)
     emit Closed();
 }
 
-void TForm4::SpeedButton1Click() { WipeEntries(); }
+void TForm4::SpeedButton1Click()
+{
+    FUntouched = false;  // C, then Enter, sets the empty password
+    WipeEntries();
+}
 
 void TForm4::WipeEntries()
 {

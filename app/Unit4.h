@@ -18,6 +18,9 @@ signals:
     // Both entries agreed and fit: Password (possibly empty) is the new password. The entries are
     // wiped after it, and so is Password unless a receiver shares it.
     void PasswordEntered(const QString& Password);
+    // Enter with both entries untouched since they were wiped after a password was taken: the
+    // password in effect stays, as it did when the entries kept it.
+    void PasswordKept();
     // The dialog went away, after PasswordEntered or without it.
     void Closed();
 
@@ -36,4 +39,7 @@ private:
     QLineEdit* Edit2;
     QPushButton* BitBtn1;
     QToolButton* SpeedButton1;
+    // The entries were wiped after a password was taken, and nothing was typed, pasted or
+    // cleared since.
+    bool FUntouched = false;
 };

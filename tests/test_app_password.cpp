@@ -112,12 +112,48 @@ TEST_F(PasswordDialog, EntriesDifferingOnlyInCaseAreAMismatchAndTheDialogStays)
 
 TEST_F(PasswordDialog, EmptyEntriesSetAnEmptyPassword)
 {
-    Type("", "");
+    // Typed and erased: entries the user emptied.
+    Type("ab", "ab");
+    for (QLineEdit* Edit : {Edit1, Edit2})
+        for (int I = 0; I < 2; ++I)
+            QTest::keyClick(Edit, Qt::Key_Backspace);
     Click(Form4, "BitBtn1");
     EXPECT_EQ(Reported(), QStringList{""});
     EXPECT_TRUE(EncryptsWith(""));
     EXPECT_FALSE(Form4->isVisible());
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The entries are wiped once a password is taken, where they used to keep it; Enter on them as
+// they are keeps the password in effect, as it did, rather than setting the empty one unasked.
+TEST_F(PasswordDialog, EnterOnTheEntriesAsTheyWereLeftKeepsThePasswordInEffect)
+{
+    EXPECT_TRUE(Edit1->text().isEmpty());
+    Click(Form4, "BitBtn1");
+    EXPECT_FALSE(Form4->isVisible());
+    EXPECT_TRUE(Reported().isEmpty());
+    EXPECT_TRUE(EncryptsWith("old"));
+    EXPECT_TRUE(Boxes.empty()) << "no question about an empty password";
+    // Closed with the entries typed in, then shown again: what was typed is what Enter takes.
+    Click("SpeedButton6");
+    Type("zz", "zz");
+    Form4->close();
+    Click("SpeedButton6");
+    Click(Form4, "BitBtn1");
+    EXPECT_EQ(Reported(), QStringList{"zz"});
+    EXPECT_TRUE(EncryptsWith("zz"));
+}
+
+class PasswordDialogAtStart : public AppTest {};
+
+TEST_F(PasswordDialogAtStart, EnterOnEntriesNeverTypedInSetsTheEmptyPassword)
+{
+    QSignalSpy Entered(Form4, &TForm4::PasswordEntered);
+    Click("SpeedButton6");
+    Click(Form4, "BitBtn1");
+    ASSERT_EQ(Entered.size(), 1);
+    EXPECT_EQ(Entered.front().value(0).toString(), QString());
+    EXPECT_FALSE(Form4->isVisible());
 }
 
 TEST_F(PasswordDialog, ClearThenEnterSetsAnEmptyPasswordAndClearTakesNoFocus)
