@@ -247,7 +247,9 @@ private:
         for (const auto& I : Items) {
             if (I.Kind == TRunItem::TKind::Folder)
                 continue;
-            const bool Known = I.Source == "-" ? ::fstat(STDIN_FILENO, &St) == 0 && S_ISREG(St.st_mode)
+            // Standard input counts only against standard output (... - - < f >> f): a file
+            // named as the target is replaced by a new one, while the old one is read.
+            const bool Known = I.Source == "-" ? I.Target == "-" && ::fstat(STDIN_FILENO, &St) == 0 && S_ISREG(St.st_mode)
                                                : ::stat(I.Source.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
             if (Known)
                 Sources.insert({St.st_dev, St.st_ino});
