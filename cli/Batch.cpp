@@ -1,8 +1,8 @@
 #include "cli/Batch.h"
 
+#include "cli/Magic.h"
 #include "cli/Messages.h"
 #include "cli/ProgressLine.h"
-#include "cli/Recover.h"
 #include "jobs/FileJobs.h"
 #include "jobs/FileKind.h"
 #include "platform/SysUtils.h"
@@ -218,7 +218,7 @@ TOutcome RunFile(const TArguments& Args, const TBatch::TItem& Item, const std::s
     std::string Head;  // what a decryption wrote first, for the hint
     if (!Args.Encrypt && !Args.Quiet) {
         Options.Head = &Head;
-        Options.HeadBytes = RecoverHeadBytes + 1;
+        Options.HeadBytes = HeadCheckBytes + 1;
     }
     try {
         TJobSource Source(Item.Source);
@@ -241,7 +241,7 @@ TOutcome RunFile(const TArguments& Args, const TBatch::TItem& Item, const std::s
     if (Fragment > 0 && !Args.Quiet)
         Out.Lines.push_back(FragmentWarning(Item.Source, Fragment));
     if (Options.Head && LooksScrambled(reinterpret_cast<const uint8_t*>(Head.data()),
-                                       std::min(Head.size(), RecoverHeadBytes), Head.size() <= RecoverHeadBytes))
+                                       std::min(Head.size(), HeadCheckBytes), Head.size() <= HeadCheckBytes, MagicDescription))
         Out.Lines.push_back(ScrambledWarning(Item.Target));
     Out.Written = true;
     return Out;

@@ -1,6 +1,7 @@
 // The look at a file's start that tells a right decryption from a wrong one: what passes, and
 // how rarely random bytes (a wrong password's decryption) pass it.
 #include "jobs/FileKind.h"
+#include "cli/Magic.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -129,6 +130,6 @@ TEST(FileKind, LibmagicDescribesWhatItKnowsAndNotRandomBytes)
     std::mt19937_64 Random(9);
     const auto R = RandomBytes(Random, 4096);
     EXPECT_EQ(Magic.Describe(R.data(), R.size()), "");
-    EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false));
-    EXPECT_FALSE(LooksScrambled(Pdf.data(), Pdf.size(), true));
+    EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false, MagicDescription));
+    EXPECT_FALSE(LooksScrambled(Pdf.data(), Pdf.size(), true, MagicDescription));
 }
