@@ -24,6 +24,23 @@ size_t EachBlock(void* Blocks, size_t Count, int32_t BlockSize, F&& Routine)
 
 }  // namespace
 
+void FoldKeyText(const uint8_t* Text, size_t Length, uint8_t* Key, size_t KeySize)
+{
+    if (Length == 0)
+        return;
+    const size_t Extended = (Length + KeySize - 1) / KeySize * KeySize;
+    uint8_t Chars[4];
+    size_t O = 0;
+    for (size_t P = 0; P < Extended; P += 4) {
+        for (size_t C = 0; C < 4; ++C)
+            Chars[C] = Text[(P + C) % Length];
+        const uint32_t W = LoadLE32(Chars);
+        StoreLE32(Key + O, RotateLeft(LoadLE32(Key + O), W) ^ W);
+        O = (O + 4) % KeySize;
+    }
+    SecureZero(Chars, sizeof Chars);
+}
+
 TCryptography::~TCryptography()
 {
     SecureZero(FKeyBuffer.data(), FKeyBuffer.size());
@@ -69,26 +86,10 @@ void TCryptography::SetKey(const std::string& Key)
     KeySchedule();
 }
 
+// Onto the buffer's existing contents: a cipher keyed again folds the new key onto the old one.
 void TCryptography::PrepareKey()
 {
-    // The key text repeated cyclically to a multiple of FKeySize, folded word by word onto
-    // the buffer's existing contents: w := RotateLeft(w, k) xor k.
-    const size_t Length = FKey.size();
-    if (Length == 0)
-        return;
-    const size_t KeySize = static_cast<size_t>(FKeySize);
-    const size_t Extended = (Length + KeySize - 1) / KeySize * KeySize;
-    size_t O = 0;
-    for (size_t P = 0; P < Extended; P += 4) {
-        uint8_t Chars[4];
-        for (size_t C = 0; C < 4; ++C)
-            Chars[C] = static_cast<uint8_t>(FKey[(P + C) % Length]);
-        const uint32_t K = LoadLE32(Chars);
-        const uint32_t W = LoadLE32(FKeyBuffer.data() + O);
-        StoreLE32(FKeyBuffer.data() + O, RotateLeft(W, K) ^ K);
-        SecureZero(Chars, sizeof Chars);
-        O = (O + 4) % KeySize;
-    }
+    FoldKeyText(reinterpret_cast<const uint8_t*>(FKey.data()), FKey.size(), FKeyBuffer.data(), FKeyBuffer.size());
 }
 
 void TCryptography::SetBufferSize(int32_t Size)

@@ -9,6 +9,12 @@
 
 class TStream;
 
+// Folds Length bytes of key text onto the KeySize bytes at Key (a multiple of 4): the text
+// repeated to a multiple of KeySize, each of its little-endian words w folded onto the next key
+// word k (after the last, the first again) as k := RotateLeft(k, w) xor w. An empty text
+// changes nothing.
+void FoldKeyText(const uint8_t* Text, size_t Length, uint8_t* Key, size_t KeySize);
+
 // Reader: fills Buffer with up to Count bytes, returns how many (0 at the end of data).
 using TReader = std::function<int32_t(void* Buffer, int32_t Count)>;
 // Writer: takes Count bytes, returns how many it took.

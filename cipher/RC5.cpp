@@ -2,24 +2,24 @@
 
 #include "cipher/AuxFuncs.h"
 #include "cipher/RC5Rounds.h"
+#include "cipher/ScalarOps.h"
 #include "platform/Wipe.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 void RC5ExpandKey(const uint8_t* Key, size_t Length, TRC5KeyTable& S)
 {
-    constexpr uint32_t P32 = 0xB7E15163;
-    constexpr uint32_t Q32 = 0x9E3779B9;
     const size_t C = std::max<size_t>(1, (Length + 3) / 4);
     std::vector<uint32_t> L(C, 0);
     for (size_t I = 0; I < Length; ++I)
         L[I / 4] |= static_cast<uint32_t>(Key[I]) << (8 * (I % 4));
 
-    S[0] = P32;
+    S[0] = RC5P32;
     for (size_t I = 1; I < S.size(); ++I)
-        S[I] = S[I - 1] + Q32;
+        S[I] = S[I - 1] + RC5Q32;
 
     uint32_t A = 0, B = 0;
     size_t I = 0, J = 0;
@@ -32,24 +32,29 @@ void RC5ExpandKey(const uint8_t* Key, size_t Length, TRC5KeyTable& S)
     SecureZero(L.data(), L.size() * sizeof(uint32_t));
 }
 
-namespace {
-
-// The key schedule and the kernels leave key words in their stack frames (spilled round keys,
-// a vector of one word broadcast): once they have returned, the area they used below the
-// caller's frame is overwritten.
-[[gnu::noinline]] void WipeStackBelow()
+void FoldPassword(const uint8_t* Password, size_t Length, uint8_t (&Key)[RC5KeyBytes])
 {
-    alignas(64) unsigned char Area[16 * 1024];
-    SecureZero(Area, sizeof Area);
-    __asm__ __volatile__("" : : "r"(Area) : "memory");
+    std::memset(Key, 0, sizeof Key);
+    FoldKeyText(Password, Length, Key, sizeof Key);
 }
 
-}  // namespace
+void RC5PasswordTable(const uint8_t* Password, size_t Length, TRC5KeyTable& S)
+{
+    S.fill(0);
+    if (Length == 0)
+        return;
+    uint8_t Key[RC5KeyBytes];
+    FoldPassword(Password, Length, Key);
+    RC5ExpandKey(Key, sizeof Key, S);
+    SecureZero(Key, sizeof Key);
+}
 
-TRC5::TRC5(const std::string& Key) { Init("RC5", 8, 64, Key); }
+TRC5::TRC5(const std::string& Key) { Init("RC5", 8, RC5KeyBytes, Key); }
 
 TRC5::~TRC5() { SecureZero(FExpandedKey.data(), sizeof FExpandedKey); }
 
+// The key schedule and the kernels leave key words in their stack frames (spilled round keys,
+// a vector of one word broadcast): once they have returned, the area they used is overwritten.
 void TRC5::KeySchedule()
 {
     RC5ExpandKey(KeyBuffer(), static_cast<size_t>(KeySize()), FExpandedKey);
@@ -82,8 +87,7 @@ size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 
 namespace {
 
-struct TScalar {
-    using Vec = uint32_t;
+struct TScalar : TScalarOps {
     static constexpr size_t Blocks = 1;
 
     static void Load(const uint8_t* P, Vec& A, Vec& B)
@@ -96,12 +100,6 @@ struct TScalar {
         StoreLE32(P, A);
         StoreLE32(P + 4, B);
     }
-    static Vec Add(Vec X, Vec Y) { return X + Y; }
-    static Vec Sub(Vec X, Vec Y) { return X - Y; }
-    static Vec Xor(Vec X, Vec Y) { return X ^ Y; }
-    static Vec Rol(Vec X, Vec N) { return RotateLeft(X, N); }
-    static Vec Ror(Vec X, Vec N) { return RotateRight(X, N); }
-    static Vec Splat(uint32_t W) { return W; }
 };
 
 constexpr size_t ScalarLanes = 4;

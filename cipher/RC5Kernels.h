@@ -1,4 +1,4 @@
-// RC5-32's round count and the bulk kernels behind RC5EncryptBlocks and RC5DecryptBlocks, one
+// RC5-32's round count, key size and constants, and the bulk kernels behind RC5EncryptBlocks and RC5DecryptBlocks, one
 // per instruction set. S is the RC5TableSize-word key table; Count 8-byte blocks are read from
 // In and written to Out, which is In itself or does not overlap it; no alignment is required.
 // Kept free of anything but these declarations: the kernel files include it under their own
@@ -10,6 +10,11 @@
 
 inline constexpr int RC5Rounds = 12;
 inline constexpr int RC5TableSize = 2 * RC5Rounds + 2;
+// The key the jobs fold a password into.
+inline constexpr size_t RC5KeyBytes = 64;
+// The key schedule's magic constants for 32-bit words, from e and the golden ratio.
+inline constexpr uint32_t RC5P32 = 0xB7E15163;
+inline constexpr uint32_t RC5Q32 = 0x9E3779B9;
 
 void RC5EncryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5DecryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);

@@ -1,13 +1,13 @@
 // RC5 kernels for AVX2: 8 blocks per 256-bit vector, rotations built from variable shifts.
 // Compiled with -mavx2 and run only when the CPU has it.
+#include "cipher/Avx2Ops.h"
 #include "cipher/RC5Rounds.h"
 
 #include <immintrin.h>
 
 namespace {
 
-struct TAvx2 {
-    using Vec = __m256i;
+struct TAvx2 : TAvx2Ops {
     static constexpr size_t Blocks = 8;
 
     // The order of blocks within A and B is not the order in memory; Store undoes it.
@@ -23,21 +23,6 @@ struct TAvx2 {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(P), _mm256_unpacklo_epi32(A, B));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + 32), _mm256_unpackhi_epi32(A, B));
     }
-    static Vec Add(Vec X, Vec Y) { return _mm256_add_epi32(X, Y); }
-    static Vec Sub(Vec X, Vec Y) { return _mm256_sub_epi32(X, Y); }
-    static Vec Xor(Vec X, Vec Y) { return _mm256_xor_si256(X, Y); }
-    // A shift by 32 gives 0, so a count of 0 leaves X as it is.
-    static Vec Rol(Vec X, Vec N)
-    {
-        const Vec C = _mm256_and_si256(N, _mm256_set1_epi32(31));
-        return _mm256_or_si256(_mm256_sllv_epi32(X, C), _mm256_srlv_epi32(X, _mm256_sub_epi32(_mm256_set1_epi32(32), C)));
-    }
-    static Vec Ror(Vec X, Vec N)
-    {
-        const Vec C = _mm256_and_si256(N, _mm256_set1_epi32(31));
-        return _mm256_or_si256(_mm256_srlv_epi32(X, C), _mm256_sllv_epi32(X, _mm256_sub_epi32(_mm256_set1_epi32(32), C)));
-    }
-    static Vec Splat(uint32_t W) { return _mm256_set1_epi32(static_cast<int>(W)); }
 };
 
 constexpr size_t Groups = 4;  // independent vectors in flight, to hide the rotate chains' latency

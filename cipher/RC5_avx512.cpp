@@ -1,17 +1,13 @@
 // RC5 kernels for AVX-512: 16 blocks per 512-bit vector with the native variable rotate.
 // Compiled with -mavx512f and run only when the CPU has it.
+#include "cipher/Avx512Ops.h"
 #include "cipher/RC5Rounds.h"
 
 #include <immintrin.h>
 
 namespace {
 
-// The zero-masked forms with every lane selected: the same instructions, but GCC 12 warns
-// about the undefined pass-through operand of the plain forms.
-constexpr __mmask16 All = 0xFFFF;
-
-struct TAvx512 {
-    using Vec = __m512i;
+struct TAvx512 : TAvx512Ops {
     static constexpr size_t Blocks = 16;
 
     // The order of blocks within A and B is not the order in memory; Store undoes it.
@@ -27,12 +23,6 @@ struct TAvx512 {
         _mm512_storeu_si512(P, _mm512_maskz_unpacklo_epi32(All, A, B));
         _mm512_storeu_si512(P + 64, _mm512_maskz_unpackhi_epi32(All, A, B));
     }
-    static Vec Add(Vec X, Vec Y) { return _mm512_add_epi32(X, Y); }
-    static Vec Sub(Vec X, Vec Y) { return _mm512_sub_epi32(X, Y); }
-    static Vec Xor(Vec X, Vec Y) { return _mm512_xor_si512(X, Y); }
-    static Vec Rol(Vec X, Vec N) { return _mm512_maskz_rolv_epi32(All, X, N); }
-    static Vec Ror(Vec X, Vec N) { return _mm512_maskz_rorv_epi32(All, X, N); }
-    static Vec Splat(uint32_t W) { return _mm512_set1_epi32(static_cast<int>(W)); }
 };
 
 constexpr size_t Groups = 8;  // independent vectors in flight, to hide the rotate chains' latency

@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include "cli/Magic.h"
 #include "cli/Messages.h"
 #include "cli/ProgressLine.h"
 #include "jobs/FileJobs.h"
@@ -87,6 +88,7 @@ TRunOptions OptionsOf(const TArguments& Args)
     TRunOptions Options;
     Options.Jobs = Args.Jobs;
     Options.CheckScrambled = !Args.Encrypt && !Args.Quiet;
+    Options.Describe = MagicDescription;  // a handle of its own for each look: jobs run side by side
     Options.InputHandle = STDIN_FILENO;
     Options.OutputHandle = STDOUT_FILENO;
     return Options;

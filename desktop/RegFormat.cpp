@@ -1,5 +1,7 @@
 #include "desktop/RegFormat.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -31,41 +33,6 @@ void PutUnit(std::vector<uint8_t>& Out, uint32_t U)
 {
     Out.push_back(static_cast<uint8_t>(U));
     Out.push_back(static_cast<uint8_t>(U >> 8));
-}
-
-// The length of the UTF-8 sequence at D, with its code point in C; 0 when it is not the
-// shortest form of a scalar value (overlong forms and encoded surrogates are refused, so that
-// no two byte strings share a UTF-16 form).
-size_t Utf8Sequence(const uint8_t* D, size_t N, uint32_t& C)
-{
-    const uint8_t B = D[0];
-    size_t Length;
-    if (B < 0x80) {
-        C = B;
-        return 1;
-    }
-    if (B >= 0xC2 && B <= 0xDF) {
-        Length = 2;
-        C = B & 0x1F;
-    } else if (B >= 0xE0 && B <= 0xEF) {
-        Length = 3;
-        C = B & 0x0F;
-    } else if (B >= 0xF0 && B <= 0xF4) {
-        Length = 4;
-        C = B & 0x07;
-    } else {
-        return 0;
-    }
-    if (N < Length)
-        return 0;
-    for (size_t I = 1; I < Length; ++I) {
-        if ((D[I] & 0xC0) != 0x80)
-            return 0;
-        C = C << 6 | (D[I] & 0x3F);
-    }
-    if ((Length == 3 && C < 0x800) || (Length == 4 && (C < 0x10000 || C > 0x10FFFF)) || (C >= 0xD800 && C < 0xE000))
-        return 0;
-    return Length;
 }
 
 // Converts UTF-16LE to bytes; returns how many bytes of Data it took (Size when all). Lenient:
@@ -346,8 +313,10 @@ std::vector<uint8_t> BytesToUtf16(const uint8_t* Data, size_t Size)
     std::vector<uint8_t> Out;
     Out.reserve(Size * 2);
     for (size_t I = 0; I < Size;) {
-        uint32_t C;
-        const size_t Length = Utf8Sequence(Data + I, Size - I, C);
+        // Strict UTF-8 only, so that no two byte strings share a UTF-16 form.
+        const TUtf8Char Char = Utf8Char(Data + I, Size - I);
+        const uint32_t C = Char.Code;
+        const size_t Length = Char.Length;
         if (Length == 0) {
             PutUnit(Out, 0xDC00 + Data[I]);  // a byte outside valid UTF-8: 0x80..0xFF
             ++I;

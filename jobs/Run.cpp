@@ -388,7 +388,8 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     Out.Result = TRunOutcome::TResult::Written;
     if (Job.Head)
         Out.LooksScrambled = LooksScrambled(reinterpret_cast<const uint8_t*>(Head.data()),
-                                            std::min(Head.size(), HeadCheckBytes), Head.size() <= HeadCheckBytes);
+                                            std::min(Head.size(), HeadCheckBytes), Head.size() <= HeadCheckBytes,
+                                            Options.Describe);
     return Out;
 }
 

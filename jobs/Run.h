@@ -3,6 +3,7 @@
 #pragma once
 
 #include "jobs/FileJobs.h"
+#include "jobs/FileKind.h"
 
 #include <cstdint>
 #include <exception>
@@ -125,8 +126,10 @@ struct TRunOptions {
     TJobControl* Control = nullptr;
     // Per file: the bytes of its source copied so far and its total (-1 unknown).
     TByteProgress OnBytes;
-    // Whether a decryption's start is looked at for the "looks scrambled" hint.
+    // Whether a decryption's start is looked at for the "looks scrambled" hint, and the closer
+    // look it may ask for (called from the job's thread; may be empty).
     bool CheckScrambled = false;
+    TDescribe Describe;
     // Regular files only (the window's runs): a FIFO or device fails with NotAFile.
     bool FilesOnly = false;
     // The standard streams for "-" items: standard input and output.

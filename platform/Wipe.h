@@ -12,6 +12,11 @@ inline void SecureZero(void* At, size_t Count)
         ::explicit_bzero(At, Count);
 }
 
+// Overwrites 16 KiB of the stack below the caller's frame: where the routines it called kept
+// their frames, which may hold key words they spilled. A call of its own, never inlined, so that
+// its area lies below the caller's frame.
+[[gnu::noinline]] void WipeStackBelow();
+
 // Clears the whole storage of a string that held a secret, then empties it.
 inline void SecureClear(std::string& S)
 {

@@ -1,7 +1,11 @@
 // The look at a file's start that tells a right decryption from a wrong one: what passes, and
 // how rarely random bytes (a wrong password's decryption) pass it.
 #include "jobs/FileKind.h"
+#include "cli/Magic.h"
+#include "tests/FileSamples.h"
+#include "tests/TempDir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -59,6 +63,31 @@ TEST(FileKind, StartsOfKnownKindsAreNamed)
         EXPECT_EQ(KindOf(Bytes(Start), false), Kind);
         // The sieve lets every one of them through from its first block on.
         EXPECT_TRUE(MayStartAnyKind(reinterpret_cast<const uint8_t*>(Start.data()), std::min<size_t>(8, Start.size())));
+    }
+}
+
+using FileKindSamples = TempDirTest;
+
+// Real files of every kind, as a search sees them when it tries the right password: the start of
+// the decryption (whole blocks, the last one padded with zeros), at most HeadCheckBytes of it. The
+// sieve lets it through on its first block and its first four, the check names it, and libmagic
+// describes it too, or the search would drop it.
+TEST_F(FileKindSamples, EachKindIsNamedSievedAndDescribed)
+{
+    TMagic Magic;
+    ASSERT_TRUE(Magic.Loaded()) << "libmagic's database is missing";
+    for (const auto& [Kind, File] : FileSamples(Dir)) {
+        SCOPED_TRACE(Kind);
+        ASSERT_FALSE(File.empty());
+        auto Start = File;
+        Start.resize((Start.size() + 7) / 8 * 8, 0);
+        const bool Whole = Start.size() <= HeadCheckBytes;
+        Start.resize(std::min(Start.size(), HeadCheckBytes));
+        EXPECT_TRUE(MayStartAnyKind(Start.data(), 8));
+        EXPECT_TRUE(MayStartAnyKind(Start.data(), std::min<size_t>(32, Start.size())));
+        EXPECT_EQ(KindOf(Start, Whole), Kind);
+        const size_t Unpadded = Whole ? File.size() : Start.size();
+        EXPECT_NE(Magic.Describe(Start.data(), Unpadded), "");
     }
 }
 
@@ -129,6 +158,19 @@ TEST(FileKind, LibmagicDescribesWhatItKnowsAndNotRandomBytes)
     std::mt19937_64 Random(9);
     const auto R = RandomBytes(Random, 4096);
     EXPECT_EQ(Magic.Describe(R.data(), R.size()), "");
-    EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false));
-    EXPECT_FALSE(LooksScrambled(Pdf.data(), Pdf.size(), true));
+    EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false, MagicDescription));
+    EXPECT_FALSE(LooksScrambled(Pdf.data(), Pdf.size(), true, MagicDescription));
+}
+
+// Random-looking bytes of no kind the check knows are a scramble unless the closer look, when
+// there is one, describes them.
+TEST(FileKind, TheCloserLookHasTheLastWordOnAScramble)
+{
+    std::mt19937_64 Random(11);
+    const auto R = RandomBytes(Random, 4096);
+    const TDescribe Nothing = [](const uint8_t*, size_t) { return std::string(); };
+    const TDescribe Something = [](const uint8_t*, size_t) { return std::string("some archive"); };
+    EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false, TDescribe()));
+    EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false, Nothing));
+    EXPECT_FALSE(LooksScrambled(R.data(), R.size(), false, Something));
 }
