@@ -42,6 +42,8 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
         return S + " does not end in .vlq; give SOURCE TARGET to name its output";
     case TRefusal::CannotOpen:
         return WithReason(Format(Msg::FOpenError, S), Out.Error);
+    case TRefusal::CannotOpenFolder:
+        return WithReason("Cannot open folder " + S, Out.Error);
     case TRefusal::CannotList:
         return WithReason("Cannot read folder " + S, Out.Error);
     case TRefusal::TargetIsSource:

@@ -78,20 +78,24 @@ struct TCloseDir {
     void operator()(DIR* D) const { ::closedir(D); }
 };
 
-// The names in Folder, as far as they could be read; the error that ended the listing, or 0.
-int ListNames(const std::string& Folder, std::vector<std::string>& Names)
+TListing ListNames(const std::string& Folder)
 {
+    TListing L;
     std::unique_ptr<DIR, TCloseDir> D(::opendir(Folder.c_str()));
-    if (!D)
-        return errno;
+    if (!D) {
+        L.OpenError = errno;
+        return L;
+    }
     for (;;) {
         errno = 0;  // readdir's end and its failure differ only in errno
         const dirent* E = ::readdir(D.get());
-        if (!E)
-            return errno;
+        if (!E) {
+            L.ReadError = errno;
+            return L;
+        }
         const std::string Name = E->d_name;
         if (Name != "." && Name != "..")
-            Names.push_back(Name);
+            L.Names.push_back(Name);
     }
 }
 
@@ -102,10 +106,10 @@ bool IsOtherName(const std::string& Path)
     struct stat St {};
     if (::stat(Path.c_str(), &St) != 0)
         return false;
-    std::vector<std::string> Names;
-    if (ListNames(DirName(Path), Names) != 0)
+    const TListing L = ListNames(DirName(Path));
+    if (L.OpenError != 0 || L.ReadError != 0)
         return false;
-    return std::find(Names.begin(), Names.end(), BaseName(Path)) == Names.end();
+    return std::find(L.Names.begin(), L.Names.end(), BaseName(Path)) == L.Names.end();
 }
 
 using TIdentity = std::pair<dev_t, ino_t>;
@@ -212,11 +216,13 @@ private:
 
     void Tree(const std::string& Folder, const std::string& Target, int64_t Parent)
     {
-        std::vector<std::string> Names;
-        const int Error = R.ListFolder ? R.ListFolder(Folder, Names) : ListNames(Folder, Names);
-        // A listing cut short is no listing: what it did give still goes, and the run fails.
-        if (Error != 0)
-            Refuse(Folder, TRefusal::CannotList, Error, Parent, false);
+        TListing Listing = R.ListFolder ? R.ListFolder(Folder) : ListNames(Folder);
+        std::vector<std::string>& Names = Listing.Names;
+        // A listing cut short is no complete listing: what it did give still goes, and the run fails.
+        if (Listing.OpenError != 0)
+            Refuse(Folder, TRefusal::CannotOpenFolder, Listing.OpenError, Parent, false);
+        else if (Listing.ReadError != 0)
+            Refuse(Folder, TRefusal::CannotList, Listing.ReadError, Parent, false);
         std::sort(Names.begin(), Names.end());  // the same order on every run
         for (const auto& Name : Names) {
             const std::string Path = Join(Folder, Name);

@@ -48,6 +48,13 @@ enum class TReplacePolicy {
     Ask,     // marked (TRunItem::TargetExists); the caller decides each, setting Replace or skipping
 };
 
+// A folder's names, as far as they could be read, and what stopped it: it could not be opened,
+// or its listing failed part way (the system's error, else 0).
+struct TListing {
+    std::vector<std::string> Names;
+    int OpenError = 0, ReadError = 0;
+};
+
 struct TRunRequest {
     std::vector<std::string> Sources;  // "-" (As only): standard input
     std::string Target;                // Into: the folder; As: the target ("-": standard output)
@@ -55,9 +62,8 @@ struct TRunRequest {
     TRunDirection Direction = TRunDirection::Encrypt;
     bool Recursive = false;
     TReplacePolicy Replace = TReplacePolicy::Never;
-    // Fills Names with what the folder lists, as far as it can be read; returns the error that
-    // ended the listing early, or 0. Empty: the system's listing.
-    std::function<int(const std::string& Folder, std::vector<std::string>& Names)> ListFolder;
+    // What a folder lists, as far as it can be read. Empty: the system's listing.
+    std::function<TListing(const std::string& Folder)> ListFolder;
 };
 
 // Why an item is not run. The front ends word each.
@@ -66,7 +72,8 @@ enum class TRefusal {
     Folder,          // a folder, without recursion
     NoVlqEnding,     // decrypting a name that does not end in ".vlq"
     CannotOpen,      // the source cannot be looked at or read (Error)
-    CannotList,      // a folder cannot be opened or read to its end (Error)
+    CannotOpenFolder,  // a folder cannot be opened (Error)
+    CannotList,      // a folder's listing failed part way (Error)
     TargetIsSource,  // the target is a file the run reads
     TargetExists,    // an existing regular target, not to be replaced
     SameTarget,      // another source (Other) makes the same target first

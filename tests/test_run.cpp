@@ -30,6 +30,7 @@ const char* WhyName(TRefusal Why)
     case TRefusal::Folder: return "folder";
     case TRefusal::NoVlqEnding: return "no .vlq";
     case TRefusal::CannotOpen: return "cannot open";
+    case TRefusal::CannotOpenFolder: return "cannot open folder";
     case TRefusal::CannotList: return "cannot list";
     case TRefusal::TargetIsSource: return "target is source";
     case TRefusal::TargetExists: return "exists";
@@ -180,12 +181,13 @@ TEST_F(RunTest, FoldersAreMadeAgainAsCpMakesThemAndNeverIntoThemselves)
 
     // A listing that fails part way is no complete listing: what it gave goes, and the run fails.
     TRunRequest Broken = Into({"tree"}, "out", true);
-    Broken.ListFolder = [](const std::string& Folder, std::vector<std::string>& Names) {
-        Names = {"t1"};
-        return Folder == "tree" ? EIO : 0;
+    Broken.ListFolder = [](const std::string& Folder) {
+        return TListing{{"t1"}, 0, Folder == "tree" ? EIO : 0};
     };
     EXPECT_EQ(Plan(Broken), (L{"folder tree -> out/tree", "refused tree (cannot list: " + std::to_string(EIO) + ")",
                                "file tree/t1 -> out/tree/t1.vlq"}));
+    Broken.ListFolder = [](const std::string&) { return TListing{{}, EACCES, 0}; };
+    EXPECT_EQ(Plan(Broken), (L{"folder tree -> out/tree", "refused tree (cannot open folder: " + std::to_string(EACCES) + ")"}));
 }
 
 TEST_F(RunTest, TheWindowsRunsGoBesideTheirSourcesByName)
