@@ -5,6 +5,7 @@
 #include "app/Secret.h"
 #include "app/Window.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,7 +138,10 @@ void TForm4::BitBtn1Click()
 void TForm4::hideEvent(QHideEvent* Event)
 {
     QWidget::hideEvent(Event);
-    emit Closed();
+    // Only a close is a close: the desktop hides the dialog when it or the main window is
+    // minimised, and it comes back as it was.
+    if (!Event->spontaneous() && !isMinimized())
+        emit Closed();
 }
 
 void TForm4::SpeedButton1Click()

@@ -358,6 +358,23 @@ TEST_F(OpenFromDesktop, ARunRefusesWhatItCannotWriteAndSaysWhyInOneBox)
     EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
 }
 
+TEST_F(OpenFromDesktop, MinimisingThePasswordDialogKeepsTheRunWaiting)
+{
+    WriteFile(PathOf("a"), Pattern(10, 1));
+    Form1->RunFiles({Path("a")}, TRunDirection::ByName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form4->isVisible(); }, 5000));
+    Form4->showMinimized();
+    QTest::qWait(50);
+    Form1->showMinimized();
+    QTest::qWait(50);
+    EXPECT_TRUE(Boxes.empty()) << "only a close is a close";
+    Form1->showNormal();
+    Form4->showNormal();
+    SetPassword("pw");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"1 of 1 files written.\nWritten:\n  " + Path("a.vlq")});
+}
+
 TEST_F(OpenFromDesktop, ClosingThePasswordDialogDropsTheRunAndSaysSo)
 {
     WriteFile(PathOf("a"), Pattern(10, 1));
