@@ -39,6 +39,8 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
     case TRefusal::Folder:
         return S + " is a folder; use -r";
     case TRefusal::NoVlqEnding:
+        if (Out.Result == TRunOutcome::TResult::Skipped)
+            return S + " does not end in .vlq; skipped";
         return S + " does not end in .vlq; give SOURCE TARGET to name its output";
     case TRefusal::CannotOpen:
         return WithReason(Format(Msg::FOpenError, S), Out.Error);

@@ -206,6 +206,10 @@ private:
     {
         const bool Encrypt = EncryptsName(Name);
         const std::string Target = TargetName(Name, Encrypt);
+        if (Target.empty() && !Top) {  // other files among the .vlq ones of a tree: left as they are
+            Add(TRunItem::TKind::Skipped, Source, Parent, Top).Why = TRefusal::NoVlqEnding;
+            return;
+        }
         if (Target.empty())
             return Refuse(Source, TRefusal::NoVlqEnding, 0, Parent, Top);
         TRunItem& I = Add(TRunItem::TKind::File, Source, Parent, Top);

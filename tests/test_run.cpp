@@ -153,6 +153,10 @@ TEST_F(RunTest, FoldersAreMadeAgainAsCpMakesThemAndNeverIntoThemselves)
                     "folder tree/sub -> out/tree/sub", "file tree/sub/t2 -> out/tree/sub/t2.vlq",
                     "file tree/t1 -> out/tree/t1.vlq"};
     EXPECT_EQ(Plan(Into({"tree"}, "out", true)), Tree);
+    // Decrypting a tree: files without .vlq in it are skipped, not failed; named, they are refused.
+    EXPECT_EQ(Plan(Into({"e", "e/plain"}, "out", true, TRunDirection::Decrypt)),
+              (L{"folder e -> out/e", "file e/X.vlq -> out/e/X [decrypt]", "skipped e/plain (no .vlq)",
+                 "file e/x.vlq -> out/e/x [decrypt]", "refused e/plain (no .vlq)"}));
     // A folder to a new name becomes that folder, as with cp -r (SOURCE TARGET).
     TRunRequest As = Into({"tree"}, "new", true);
     As.Placement = TPlacement::As;
