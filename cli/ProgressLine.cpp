@@ -64,6 +64,22 @@ void TProgressLine::Clear()
     FWidth = 0;
 }
 
+std::string TimeLeft(double Seconds)
+{
+    constexpr double Day = 86400, Year = 365 * Day;
+    if (!(Seconds < Year))  // a search of a huge space, or no speed yet
+        return "more than a year";
+    const auto Left = static_cast<long>(Seconds + 0.5);
+    char Text[32];
+    if (Seconds >= 2 * Day)
+        std::snprintf(Text, sizeof Text, "%ld days", Left / 86400);
+    else if (Left >= 3600)
+        std::snprintf(Text, sizeof Text, "%ld:%02ld:%02ld", Left / 3600, Left / 60 % 60, Left % 60);
+    else
+        std::snprintf(Text, sizeof Text, "%ld:%02ld", Left / 60, Left % 60);
+    return Text;
+}
+
 void TProgressLine::Draw(TClock::time_point Now)
 {
     FDrawn = Now;
@@ -80,10 +96,7 @@ void TProgressLine::Draw(TClock::time_point Now)
         Line += std::string(" ") + FUnit;
     Line += "  " + Amount(static_cast<int64_t>(Speed)) + "/s";
     if (FTotal > 0 && Speed > 0) {
-        const auto Left = static_cast<long>(static_cast<double>(FTotal - FDone) / Speed + 0.5);
-        char Time[32];
-        std::snprintf(Time, sizeof Time, "  %ld:%02ld left", Left / 60, Left % 60);
-        Line += Time;
+        Line += "  " + TimeLeft(static_cast<double>(FTotal - FDone) / Speed) + " left";
     }
     const int Width = static_cast<int>(Line.size());
     std::fprintf(stderr, "\r%s%*s", Line.c_str(), std::max(FWidth - Width, 0), "");
