@@ -6,6 +6,15 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,7 +59,10 @@ void Show(TMessageKind Kind, const QString& Text)
         Handler().MessageBox(Kind, ApplicationTitle(), Text);
         return;
     }
-    MakeMessageBox(Kind, Text)->exec();
+    if (Text.count('\n') >= LongMessageLines)
+        MakeLongMessageBox(Kind, Text)->exec();
+    else
+        MakeMessageBox(Kind, Text)->exec();
 }
 
 // Enter in the name box while its list of completions shows accepts the dialog but leaves the
@@ -64,6 +76,47 @@ void HideCompletionLists(QFileDialog& Dialog)
 }
 
 }  // namespace
+
+std::unique_ptr<QDialog> MakeLongMessageBox(TMessageKind Kind, const QString& Text)
+{
+    auto Box = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    Box->setObjectName(Kind == TMessageKind::Error ? "ErrorBox" : "MessageBox");
+    Box->setWindowTitle(ApplicationTitle());
+    auto* Layout = new QVBoxLayout(Box.get());
+    const qsizetype Break = Text.indexOf('\n');
+    auto* Head = new QLabel(Text.left(Break), Box.get());
+    Head->setObjectName("Head");
+    Head->setTextFormat(Qt::PlainText);
+    auto* Rest = new QPlainTextEdit(Text.mid(Break + 1), Box.get());
+    Rest->setObjectName("Rest");
+    Rest->setReadOnly(true);
+    Rest->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Box.get());
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, Box.get(), &QDialog::accept);
+    if (Kind == TMessageKind::Error) {
+        auto* Row = new QHBoxLayout;
+        auto* Icon = new QLabel(Box.get());
+        Icon->setPixmap(Box->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+        Row->addWidget(Icon, 0, Qt::AlignTop);
+        Row->addWidget(Head, 1);
+        Layout->addLayout(Row);
+    } else {
+        Layout->addWidget(Head);
+    }
+    Layout->addWidget(Rest, 1);
+    Layout->addWidget(Buttons);
+    // As large as the text wants, but never past three quarters of the screen: the list scrolls.
+    const QRect Screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+    const QFontMetrics Metrics(Rest->font());
+    int Widest = Metrics.horizontalAdvance(Head->text());
+    for (const QString& Line : Text.split('\n'))
+        Widest = std::max(Widest, Metrics.horizontalAdvance(Line));
+    const int Width = std::min(Widest + 80, Screen.width() * 3 / 4);
+    const int Height = std::min(static_cast<int>(Text.count('\n') + 6) * Metrics.lineSpacing() + 80, Screen.height() * 3 / 4);
+    Box->resize(std::max(Width, 320), Height);
+    return Box;
+}
 
 void SetApplicationTitle(const QString& Title) { TitleStore() = Title; }
 

@@ -5,13 +5,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QStringList>
 
 #include <exception>
 
+class QDialog;
 class QFileDialog;
+
+enum class TMessageKind { Plain, Error };
 
 // The application title; it captions every message box.
 void SetApplicationTitle(const QString& Title);
@@ -20,6 +24,12 @@ QString ApplicationTitle();
 // A modal box centred on the screen with the text, an "OK" button and no icon.
 void ShowMessage(const QString& Text);
 
+// The box a message of more lines than a box can show takes: its first line above, the rest in a
+// list that scrolls, the whole no larger than three quarters of the screen. ShowMessage and
+// ShowErrorBox use it for such messages; made here so that it can be looked at.
+std::unique_ptr<QDialog> MakeLongMessageBox(TMessageKind Kind, const QString& Text);
+inline constexpr int LongMessageLines = 24;
+
 // The standard error box: error icon, "OK", the message and a full stop when its last character
 // sorts after ".".
 void ShowErrorBox(const QString& Message);
@@ -27,8 +37,6 @@ QString ErrorBoxText(const QString& Message);
 
 // Runs a file dialog modally; the chosen path, or nothing when it was cancelled.
 std::optional<QString> ExecuteFileDialog(QFileDialog& Dialog);
-
-enum class TMessageKind { Plain, Error };
 
 // A question with buttons of its own, the first one the default; ForAll, when not empty, is a
 // check box under the text ("do the same for the rest").

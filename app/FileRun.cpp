@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
 QString ShownPath(const std::string& Path) { return QFile::decodeName(QByteArray::fromStdString(Path)); }
@@ -21,6 +23,12 @@ std::vector<TRunItem> PlanWindowRun(const QStringList& Files, TRunDirection Dire
 
 namespace {
 
+// Text and the system's reason for Error beside it, as the command line gives it.
+QString WithReason(const QString& Text, int Error)
+{
+    return Error == 0 ? Text : Text + ": " + QString::fromLocal8Bit(std::strerror(Error));
+}
+
 // Why an item was not written, in the window's words.
 QString Why(const TRunItem& Item, const TRunOutcome& Out)
 {
@@ -31,7 +39,7 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out)
     case TRefusal::NoVlqEnding:
         return QStringLiteral("%1 does not end in .vlq; select its output with Select Decryption File").arg(Source);
     case TRefusal::CannotOpen:
-        return QString::fromStdString(Format(Msg::FOpenError, Item.Source));
+        return WithReason(QString::fromStdString(Format(Msg::FOpenError, Item.Source)), Out.Error);
     case TRefusal::TargetIsSource:
         return QStringLiteral("%1 would be written over %2, which is also in this run").arg(Source, Target);
     case TRefusal::SameTarget:
@@ -39,7 +47,7 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out)
     case TRefusal::CaseCollision:
         return QStringLiteral("%1 would be made from both %2 and %3; %3 is left out").arg(Target, Other, Source);
     default:
-        return QString::fromStdString(Out.Message);
+        return WithReason(QString::fromStdString(Out.Message), Out.Error);
     }
 }
 

@@ -6,10 +6,18 @@
 #include "platform/SysUtils.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -125,6 +133,38 @@ TEST_F(Seam, EveryHandlerRunsInAGuardThatShowsTheErrorAndGoesOn)
     }
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Cannot open file /x.", "Out of memory.", "odd failure.",
                                                 "An unknown error occurred.", "An unknown error occurred."}));
+}
+
+// A run's summary of hundreds of lines: the counts first, the lists in a part that scrolls, the
+// box and its OK button on the screen.
+TEST(RealBoxes, AMessageLongerThanTheScreenScrollsInABoxThatFitsIt)
+{
+    QStringList Lines{"450 of 500 files written.", "Written:"};
+    for (int I = 0; I < 450; ++I)
+        Lines << QStringLiteral("  /home/user/photos/holiday-%1.jpg.vlq").arg(I);
+    Lines << "Not written:";
+    for (int I = 0; I < 50; ++I)
+        Lines << QStringLiteral("  Cannot open file /home/user/photos/private-%1.jpg: Permission denied").arg(I);
+    const QString Text = Lines.join('\n');
+    ASSERT_GE(Text.count('\n'), LongMessageLines);
+    const auto Box = MakeLongMessageBox(TMessageKind::Error, Text);
+    Box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Box.get()));
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(Box->frameGeometry().height(), Screen.height());
+    EXPECT_LE(Box->frameGeometry().width(), Screen.width());
+    EXPECT_EQ(Box->findChild<QLabel*>("Head")->text(), "450 of 500 files written.");
+    auto* Rest = Box->findChild<QPlainTextEdit*>("Rest");
+    ASSERT_NE(Rest, nullptr);
+    EXPECT_TRUE(Rest->toPlainText().endsWith("private-49.jpg: Permission denied"));
+    EXPECT_GT(Rest->verticalScrollBar()->maximum(), 0) << "the lists scroll";
+    auto* Ok = Box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_NE(Ok, nullptr);
+    EXPECT_TRUE(Box->rect().contains(Ok->geometry().translated(Ok->parentWidget()->mapTo(Box.get(), QPoint()))));
+    if (const char* Shot = std::getenv("VELTRANE_SHOT"))
+        Box->grab().save(Shot);
+    QTest::mouseClick(Ok, Qt::LeftButton);
+    EXPECT_FALSE(Box->isVisible());
 }
 
 TEST(RealBoxes, ShowMessageAndTheErrorBoxAsAPersonSeesThem)

@@ -343,7 +343,7 @@ TEST_F(OpenFromDesktop, ARunRefusesWhatItCannotWriteAndSaysWhyInOneBox)
                   " would be written over " + PathOf("a") + ", which is also in this run\n  " + PathOf("folder") +
                   " is a folder; select the files in it\n  " + PathOf("x.txt") +
                   " does not end in .vlq; select its output with Select Decryption File\n  Cannot open file " +
-                  PathOf("gone.vlq") + ".");
+                  PathOf("gone.vlq") + ": No such file or directory.");
     EXPECT_EQ(ReadFile(PathOf("good")), WithZeros(Pattern(10, 3)));
     EXPECT_EQ(ReadFile(PathOf("a")), Pattern(10, 1));
     EXPECT_TRUE(Questions.empty());
