@@ -61,10 +61,9 @@ public:
     }
     void CheckCancel() const override
     {
-        if (Cancelled())
+        if (FForm.FCancel.load())
             throw EJobCancelled();
     }
-    bool Cancelled() const { return FForm.FCancel.load(); }
 
 private:
     TForm6& FForm;

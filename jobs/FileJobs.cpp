@@ -170,7 +170,7 @@ void RunFileJob(TJobDirection Direction, const std::string& SourcePath, const st
             ToHandle ? std::make_unique<TTargetFile>(std::make_unique<THandleStream>(Options.OutputHandle))
                      : std::make_unique<TTargetFile>(TargetPath, Source.NewTargetMode(), Options.Replace);
         // Also /dev/tty, or a name that leads to a terminal.
-        if (Options.RefuseTerminal && Direction == TJobDirection::Encrypt && Target->IsTerminal())
+        if (Direction == TJobDirection::Encrypt && Target->IsTerminal())
             throw ETerminalTarget();
         Report(Progress, 20);
         RunJob(Direction, Source, *Target, Password, Progress, Options);
@@ -201,8 +201,6 @@ std::string TargetName(const std::string& Name, bool Encrypt)
         return Name + std::string(Ending);
     if (Name.size() <= Ending.size())
         return {};
-    std::string Last = Name.substr(Name.size() - Ending.size());
-    std::transform(Last.begin(), Last.end(), Last.begin(),
-                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; });
-    return Last == Ending ? Name.substr(0, Name.size() - Ending.size()) : std::string();
+    const std::string Stem = Name.substr(0, Name.size() - Ending.size());
+    return SameText(Name.substr(Stem.size()), std::string(Ending)) ? Stem : std::string();
 }

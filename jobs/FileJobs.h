@@ -36,8 +36,6 @@ struct TJobOptions {
     // RunFileJob: only regular files are read (the window's jobs): anything else raises
     // EFOpenError with NotAFile before it is opened.
     bool FilesOnly = false;
-    // RunFileJob: encrypted data is never written to a terminal (ETerminalTarget).
-    bool RefuseTerminal = false;
     // RunFileJob: the handles that "-" stands for as source and target; -1: "-" is a name.
     int InputHandle = -1, OutputHandle = -1;
 };
@@ -89,6 +87,7 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
 
 // One file's whole job, by path (or "-" for a handle, as Options say): opens both, reports 10
 // and 20, runs the job, closes both and reports 100. Returning means the whole target was written.
+// Encrypted data is never written to a terminal (ETerminalTarget).
 void RunFileJob(TJobDirection Direction, const std::string& Source, const std::string& Target,
                 const std::string& Password, const TJobProgress& Progress, const TJobOptions& Options);
 

@@ -8,9 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
-#include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -58,8 +56,9 @@ std::string DirName(const std::string& Path)
 // The path with every link, "." and ".." resolved; empty when it does not exist.
 std::string Canonical(const std::string& Path)
 {
-    std::unique_ptr<char, decltype(&std::free)> Real(::realpath(Path.c_str(), nullptr), &std::free);
-    return Real ? std::string(Real.get()) : std::string();
+    std::error_code Ec;
+    const std::filesystem::path Real = std::filesystem::canonical(Path, Ec);
+    return Ec ? std::string() : Real.string();
 }
 
 bool Inside(const std::string& Path, const std::string& Folder)
@@ -155,16 +154,21 @@ private:
 
     void Operand(const std::string& Source)
     {
+        struct stat St {};
         if (Source == "-") {  // standard input, for the one source of As
             TRunItem& I = Add(TRunItem::TKind::File, Source, -1, true);
             I.Target = R.Target;
+            // It counts only against standard output (... - - < f >> f): a file named as the
+            // target is replaced by a new one while the old one is read.
+            if (R.Target == "-" && ::fstat(STDIN_FILENO, &St) == 0 && S_ISREG(St.st_mode))
+                Sources.insert({St.st_dev, St.st_ino});
             return;
         }
-        struct stat St {};
         if (::stat(Source.c_str(), &St) != 0)
             return Refuse(Source, TRefusal::CannotOpen, errno, -1, true);
         if (S_ISDIR(St.st_mode))
             return OperandFolder(Source);
+        Sources.insert({St.st_dev, St.st_ino});  // named, so never written over, even if refused
         if (::access(Source.c_str(), R_OK) != 0)
             return Refuse(Source, TRefusal::CannotOpen, errno, -1, true);
         const int64_t Size = S_ISREG(St.st_mode) ? St.st_size : -1;
@@ -238,12 +242,16 @@ private:
                 I.Target = Join(Target, Name);
                 Tree(Path, Join(Target, Name), static_cast<int64_t>(Items.size()) - 1);
             } else if (S_ISREG(St.st_mode)) {
+                Sources.insert({St.st_dev, St.st_ino});
                 AddFile(Path, Name, Target, Parent, St.st_size, false);
             } else {
                 // Links are not followed and special files not read: either may lead anywhere.
                 TRunItem& I = Add(TRunItem::TKind::Skipped, Path, Parent, false);
                 I.Why = S_ISLNK(St.st_mode) ? TRefusal::Link : TRefusal::Special;
                 I.Mode = St.st_mode;
+                // Not read, but what they lead to is not written over either.
+                if (struct stat To {}; ::stat(Path.c_str(), &To) == 0 && !S_ISDIR(To.st_mode))
+                    Sources.insert({To.st_dev, To.st_ino});
             }
         }
     }
@@ -252,18 +260,7 @@ private:
     // is replaced only as the policy says.
     void Collisions()
     {
-        std::set<TIdentity> Sources;
         struct stat St {};
-        for (const auto& I : Items) {
-            if (I.Kind == TRunItem::TKind::Folder)
-                continue;
-            // Standard input counts only against standard output (... - - < f >> f): a file
-            // named as the target is replaced by a new one, while the old one is read.
-            const bool Known = I.Source == "-" ? I.Target == "-" && ::fstat(STDIN_FILENO, &St) == 0 && S_ISREG(St.st_mode)
-                                               : ::stat(I.Source.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
-            if (Known)
-                Sources.insert({St.st_dev, St.st_ino});
-        }
         std::map<std::string, const TRunItem*> ByTarget;
         for (auto& I : Items) {
             if (I.Kind != TRunItem::TKind::File)
@@ -299,6 +296,7 @@ private:
 
     const TRunRequest& R;
     std::vector<TRunItem> Items;
+    std::set<TIdentity> Sources;  // every file the run names or finds, as it was looked at
 };
 
 }  // namespace
@@ -306,7 +304,7 @@ private:
 std::string SourceName(const std::string& Source)
 {
     const std::string Name = BaseName(Source);
-    if (Name != "." && Name != ".." && Name.find("/..") == std::string::npos)
+    if (Name != "." && Name != "..")
         return Name;
     // "..", "a/.." and the like: named as the folder they are.
     const std::string Real = Canonical(Source);
@@ -337,7 +335,6 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     TJobOptions Job;
     Job.Replace = Item.Replace;
     Job.FilesOnly = Options.FilesOnly;
-    Job.RefuseTerminal = true;
     Job.InputHandle = Options.InputHandle;
     Job.OutputHandle = Options.OutputHandle;
     Job.OnBytes = [&Options, Control](int64_t Done, int64_t Total) {
@@ -427,7 +424,7 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
     std::condition_variable Ended;  // a job has ended: its name may be written again
     size_t Next = 0, Finished = 0;
     bool Stop = false;  // cancelled: nothing more is begun
-    const size_t Workers = std::clamp<size_t>(static_cast<size_t>(std::max(Options.Jobs, 1)), 1, std::max<size_t>(Count, 1));
+    const size_t Workers = std::min<size_t>(std::max(Options.Jobs, 1), std::max<size_t>(Count, 1));
     auto Copied = std::make_unique<std::atomic<int64_t>[]>(Workers);  // each worker's file so far
     // The targets written, case folded, with their sources: where case does not count (FAT,
     // exFAT) two names are one file.

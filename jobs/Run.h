@@ -122,7 +122,6 @@ struct TRunOutcome {
     bool Terminal = false;          // Failed: encrypted data was not written to a terminal
     int32_t Fragment = 0;           // Written: a decryption's trailing bytes that made no block
     bool LooksScrambled = false;    // Written: the decryption looks like a wrong password's
-    bool Done() const { return Result == TResult::Written || Result == TResult::FolderMade; }
 };
 
 // What the plan alone says of an item: Refused or Skipped with its reason, else NotRun.
