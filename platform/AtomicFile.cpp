@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <pthread.h>
 #include <set>
 #include <tuple>
 #include <string_view>
@@ -37,8 +39,49 @@ struct TCleanupSlot {
     dev_t Device = 0;
     ino_t Inode = 0;
 };
-std::array<TCleanupSlot, 16> Slots;
+std::array<TCleanupSlot, 32> Slots;
 std::mutex SlotMutex;  // between threads that claim slots; the handler only reads
+
+// A signal's cleanup must see every name of ours, and none may appear after it looked. So each
+// step that makes, claims, renames or releases a name runs with the signals blocked on its
+// thread (the handler never interrupts a step on its own thread) and counted here; the handler
+// first closes the door (Dying), then waits for the steps under way to end. A thread that comes
+// to a step after that waits for the end of the program.
+std::atomic<int> StepsUnderWay{0};
+std::atomic<bool> Dying{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+thread_local int StepDepth = 0;
+
+class TNamingStep {
+public:
+    TNamingStep()
+    {
+        sigset_t Block;
+        sigemptyset(&Block);
+        for (int Signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&Block, Signal);
+        ::pthread_sigmask(SIG_BLOCK, &Block, &FOld);
+        if (StepDepth++ > 0)
+            return;  // the outer step counts for this thread
+        StepsUnderWay.fetch_add(1);
+        if (Dying.load()) {
+            StepsUnderWay.fetch_sub(1);
+            for (;;)
+                ::pause();  // the handler ends the program
+        }
+    }
+    ~TNamingStep()
+    {
+        if (--StepDepth == 0)
+            StepsUnderWay.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+    }
+    TNamingStep(const TNamingStep&) = delete;
+    TNamingStep& operator=(const TNamingStep&) = delete;
+
+private:
+    sigset_t FOld;
+};
 
 bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
@@ -66,6 +109,12 @@ void RemoveTemporaries()
 extern "C" void RemoveTemporariesAndDie(int Signal)
 {
     const int Saved = errno;
+    // No new name from here on; the steps under way end in a few system calls.
+    Dying.store(true);
+    while (StepsUnderWay.load() > 0) {
+        const struct timespec Pause {0, 1000000};
+        ::nanosleep(&Pause, nullptr);
+    }
     RemoveTemporaries();
     errno = Saved;
     // The handler was installed with SA_RESETHAND: the signal, blocked until we return, now
@@ -96,6 +145,7 @@ int ClaimSlot(int DirFd, const std::string& Name, const struct stat& St)
 {
     if (Name.size() >= sizeof TCleanupSlot::Name)
         return -1;
+    const TNamingStep Step;
     std::lock_guard Lock(SlotMutex);
     for (size_t I = 0; I < Slots.size(); ++I) {
         if (Slots[I].DirFd.load(std::memory_order_relaxed) >= 0)
@@ -113,6 +163,7 @@ void ReleaseSlot(int& Slot)
 {
     if (Slot < 0)
         return;
+    const TNamingStep Step;
     std::lock_guard Lock(SlotMutex);
     Slots[static_cast<size_t>(Slot)].DirFd.store(-1, std::memory_order_release);
     Slot = -1;
@@ -358,7 +409,9 @@ bool RenameNoReplace(int FromDir, const std::string& From, int ToDir, const std:
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
         return false;
     // No hard links either (exFAT, FAT and some network filesystems): take the name with an
-    // empty file of our own, then rename over that reservation.
+    // empty file of our own, then rename over that reservation; a signal's cleanup sees the
+    // reservation from its first moment to its last.
+    const TNamingStep Step;
     const int Reserved = ::openat(ToDir, To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Reserved < 0)
         return false;
@@ -418,6 +471,7 @@ void TAtomicFile::Resolve(const std::string& Path)
     // for cp and for a shell's redirection.
     FFinalPath = Path;
     bool Followed = false;
+    std::optional<TNamingStep> Reserving;  // from making the reservation to claiming its slot
     struct stat Expected {};
     struct stat Link {};
     if (::lstat(Path.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
@@ -432,6 +486,7 @@ void TAtomicFile::Resolve(const std::string& Path)
             // A link to nothing yet: the file it names is made through it, as a plain create
             // would, and stays our empty reservation until Commit puts the new file there.
             // It is held open, so that its inode number cannot pass to a file put in its place.
+            Reserving.emplace();
             FReservedFd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
             if (FReservedFd < 0 || ::fstat(FReservedFd, &Expected) != 0)
                 Fail(errno);
@@ -458,6 +513,7 @@ void TAtomicFile::Resolve(const std::string& Path)
         Fail(ESTALE);  // the folders changed under us: write nowhere rather than somewhere else
     if (FReserved)
         FReservedSlot = ClaimSlot(FDirFd, FName, Expected);
+    Reserving.reset();
     struct stat St {};
     if (::fstatat(FDirFd, FName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
         Fail(EISDIR);
@@ -470,6 +526,7 @@ void TAtomicFile::Resolve(const std::string& Path)
         // No O_TMPFILE here: a new name of our own, never one that exists or a symlink. What
         // crashed runs of ours left in this folder goes first.
         SweepStaleTemporaries(FDirFd);
+        const TNamingStep Step;  // from making the name to claiming its slot
         const std::string Temp = FreshName(FName, [this](const std::string& T) {
             FFd = ::openat(FDirFd, T.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             return FFd >= 0;
@@ -486,6 +543,7 @@ void TAtomicFile::Resolve(const std::string& Path)
 
 TAtomicFile::~TAtomicFile()
 {
+    const TNamingStep Step;
     if (!FCommitted && !FTempName.empty() && NamesOurFile())
         ::unlinkat(FDirFd, FTempName.c_str(), 0);
     if (!FCommitted)
@@ -521,6 +579,7 @@ void TAtomicFile::Link()
     // The nameless file gets a name of its own beside the target, then the rename puts it in
     // place: a link cannot replace an existing file.
     const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
+    const TNamingStep Step;
     const std::string Temp = FreshName(FName, [&](const std::string& T) {
         return ::linkat(AT_FDCWD, Proc.c_str(), FDirFd, T.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
@@ -626,10 +685,13 @@ void TAtomicFile::Commit(bool Replace)
     // something else there, and renaming that into place would lose the data for good.
     if (!NamesOurFile())
         throw EFCreateError(Format(Msg::FCreateError, FPath), ESTALE);
-    PutInPlace(Replace);
-    FCommitted = true;
-    ReleaseSlot(FSlot);
-    ReleaseSlot(FReservedSlot);
+    {
+        const TNamingStep Step;
+        PutInPlace(Replace);
+        FCommitted = true;
+        ReleaseSlot(FSlot);
+        ReleaseSlot(FReservedSlot);
+    }
     ::close(FFd);
     FFd = -1;
     // The data is safe already; this makes the new name survive a crash too.
