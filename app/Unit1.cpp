@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -37,10 +38,38 @@ constexpr const char* MustSelectFirst = "You must select file first !!";
 constexpr const char* AllFiles = "All Files ( *.* )|*.*";
 constexpr const char* EncryptedFiles = "Encrypted File ( *.vlq )|*.vlq";
 
+// A file dialog's model watches the folder it shows, and on each change there the window thread
+// looks into the folder's files; a dialog kept for later must not do so while it is hidden.
+class TWatchWhileShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* Dialog = qobject_cast<QFileDialog*>(Watched);
+        auto* Model = Dialog ? Dialog->findChild<QFileSystemModel*>() : nullptr;
+        if (!Model)
+            return false;
+        if (Event->type() == QEvent::Hide) {
+            Model->setOption(QFileSystemModel::DontWatchForChanges, true);
+        } else if (Event->type() == QEvent::Show) {
+            Model->setOption(QFileSystemModel::DontWatchForChanges, false);
+            const QString Folder = Dialog->directory().absolutePath();
+            Model->setRootPath(QString());
+            Dialog->setDirectory(Folder);
+        }
+        return false;
+    }
+};
+
 QFileDialog* MakeFileDialog(QWidget* Parent, const char* Name, QFileDialog::AcceptMode Mode,
                             const QString& DefaultExt, const QString& Filter)
 {
     auto* Dialog = new QFileDialog(Parent);
+    Dialog->installEventFilter(new TWatchWhileShown(Dialog));
+    if (auto* Model = Dialog->findChild<QFileSystemModel*>())
+        Model->setOption(QFileSystemModel::DontWatchForChanges, true);
     Dialog->setObjectName(Name);
     Dialog->setAcceptMode(Mode);
     // An open dialog takes the name of a file that does not exist too; the job then says so.

@@ -18,6 +18,11 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
 #include <functional>
 #include <stdexcept>
 
@@ -245,6 +250,55 @@ TEST_F(Seam, RealFileDialogsListEveryFileAndAddTheDefaultExtension)
     EXPECT_EQ(BoxTexts(), std::vector<QString>{"Encryption Finished"});
     EncryptFile(PathOf("README"), PathOf("expected"), "", {});
     EXPECT_EQ(ReadFile(PathOf("secret.vlq")), ReadFile(PathOf("expected")));
+}
+
+namespace {
+
+// The inodes that this process's inotify descriptors watch, from /proc/self/fdinfo.
+std::set<ino_t> WatchedInodes()
+{
+    std::set<ino_t> Inodes;
+    namespace fs = std::filesystem;
+    for (const auto& Fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code Ec;
+        if (fs::read_symlink(Fd.path(), Ec).string() != "anon_inode:inotify")
+            continue;
+        std::ifstream Info("/proc/self/fdinfo/" + Fd.path().filename().string());
+        for (std::string Line; std::getline(Info, Line);)
+            if (const auto At = Line.find(" ino:"); Line.rfind("inotify", 0) == 0 && At != std::string::npos)
+                Inodes.insert(static_cast<ino_t>(std::stoull(Line.substr(At + 5), nullptr, 16)));
+    }
+    return Inodes;
+}
+
+}  // namespace
+
+// A file dialog watches its folder while it is shown, and no longer once it is closed: each
+// change there would have the window thread look into every file of the folder, in the middle
+// of a job too.
+TEST_F(Seam, AFileDialogWatchesItsFolderOnlyWhileItIsShown)
+{
+    UseRealFileDialogs();
+    WriteFile(PathOf("README"), {1});
+    struct stat Folder {};
+    ASSERT_EQ(::stat(Dir.c_str(), &Folder), 0);
+    Find<QFileDialog>(Form1, "OpenDialog1")->setDirectory(QString::fromStdString(Dir.string()));
+    bool WatchedWhileShown = false;
+    TModalPoller Poller({[&](QWidget* Modal) {
+        auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+        if (!Dialog || !ListedNames(*Dialog).contains("README"))
+            return false;
+        WatchedWhileShown = WatchedInodes().count(Folder.st_ino) > 0;
+        if (!WatchedWhileShown)
+            return false;  // the watch comes a moment after the listing
+        Dialog->reject();
+        return true;
+    }});
+    Click("SpeedButton1");
+    Poller.Check();
+    EXPECT_TRUE(WatchedWhileShown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WatchedInodes().count(Folder.st_ino), 0u) << "the closed dialog still watches the folder";
 }
 
 // Nothing of a file dialog stays on screen after it closes. Typing the name of an existing file
