@@ -92,7 +92,9 @@ TRunOptions OptionsOf(const TArguments& Args)
     TRunOptions Options;
     Options.Jobs = Args.Jobs;
     Options.CheckScrambled = !Args.Encrypt && !Args.Quiet;
-    Options.Describe = MagicDescription;  // a handle of its own for each look: jobs run side by side
+    // A handle of its own for each look (jobs run side by side); only a strong identification
+    // silences the hint, as libmagic names some random bytes too.
+    Options.Describe = StrongMagicDescription;
     Options.InputHandle = STDIN_FILENO;
     Options.OutputHandle = STDOUT_FILENO;
     return Options;

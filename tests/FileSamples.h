@@ -132,5 +132,114 @@ inline std::vector<TFileSample> FileSamples(const std::filesystem::path& Dir)
                                      "<body><p>Some notes.</p></body></html>\n")});
     S.push_back({"ASCII text", Of("Plain ASCII text, a line or two of it.\nThe second line.\n")});
     S.push_back({"UTF-8 text", Of(Text)});
+    // A log with a terminal's colours, and a text shorter than 40 bytes: its padding tells it.
+    S.push_back({"ASCII text", Of("\x1B[1;32mok\x1B[0m: 12 files written, none failed, in 0.4 s\n")});
+    S.push_back({"ASCII text", Of("Nineteen bytes: ok\n")});
+    // Archives, fonts, catalogs, databases, audio, images and keys: made by Python's standard
+    // library where it can, by hand after the formats otherwise; a key ring and a font of the system.
+    const auto More = Python(Dir,
+                              "import io, struct, tarfile, sqlite3, wave, marshal, importlib.util, lzma, os, zlib\n"
+                              "def put(name, data):\n"
+                              "    open(name, 'wb').write(data)\n"
+                              "def tar(name, fmt):\n"
+                              "    b = io.BytesIO()\n"
+                              "    with tarfile.open(fileobj=b, mode='w', format=fmt) as t:\n"
+                              "        data = b'notes of a trip\\n' * 20\n"
+                              "        info = tarfile.TarInfo('photos/notes.txt'); info.size = len(data); info.mtime = 1700000000\n"
+                              "        t.addfile(info, io.BytesIO(data))\n"
+                              "    put(name, b.getvalue())\n"
+                              "tar('tar', tarfile.PAX_FORMAT)\n"
+                              "tar('gnutar', tarfile.GNU_FORMAT)\n"
+                              "def ar(members):\n"
+                              "    out = b'!<arch>\\n'\n"
+                              "    for member, data in members:\n"
+                              "        out += ('%-16s%-12d%-6d%-6d%-8s%-10d`\\n' % (member, 1700000000, 0, 0, '100644', len(data))).encode()\n"
+                              "        out += data + (b'\\n' if len(data) % 2 else b'')\n"
+                              "    return out\n"
+                              "put('deb', ar([('debian-binary', b'2.0\\n'), ('control.tar.xz', lzma.compress(b'Package: notes\\n')),\n"
+                              "               ('data.tar.xz', lzma.compress(b'\\0' * 2048))]))\n"
+                              "put('ar', ar([('notes.txt/', b'some notes\\n' * 10)]))\n"
+                              "def sfnt(tag, tables):\n"
+                              "    n = len(tables); sel = n.bit_length() - 1; rng = 16 << sel\n"
+                              "    out = tag + struct.pack('>HHHH', n, rng, sel, n * 16 - rng)\n"
+                              "    off = 12 + 16 * n; body = b''\n"
+                              "    for t, d in tables:\n"
+                              "        out += t + struct.pack('>III', 0, off + len(body), len(d)); body += d + b'\\0' * (-len(d) % 4)\n"
+                              "    return out + body\n"
+                              "put('otf', sfnt(b'OTTO', [(b'CFF ', b'\\1\\0\\4\\1' + b'\\0' * 60), (b'head', b'\\0\\1\\0\\0' + b'\\0' * 50), (b'name', b'\\0' * 40)]))\n"
+                              "def woff(sig, hdr_len):\n"
+                              "    tables = struct.pack('>4sIIII', b'head', 0, 54, 54, 0)\n"
+                              "    data = b'\\0\\1\\0\\0' + b'\\0' * 50\n"
+                              "    length = hdr_len + len(tables) + len(data)\n"
+                              "    h = sig + b'\\0\\1\\0\\0' + struct.pack('>IHHIHHIIIII', length, 1, 0, 12 + 16 + 56, 1, 0, 0, 0, 0, 0, 0)\n"
+                              "    if hdr_len == 48: h += struct.pack('>I', 0)\n"
+                              "    return h[:hdr_len] + tables + data\n"
+                              "put('woff', woff(b'wOFF', 44))\n"
+                              "put('woff2', woff(b'wOF2', 48))\n"
+                              "def mo(pairs):\n"
+                              "    keys = b''; vals = b''; ko = []; vo = []\n"
+                              "    n = len(pairs); start = 28 + 16 * n\n"
+                              "    kstart = start\n"
+                              "    for k, v in pairs:\n"
+                              "        ko.append((len(k), kstart + len(keys))); keys += k + b'\\0'\n"
+                              "    vstart = kstart + len(keys)\n"
+                              "    for k, v in pairs:\n"
+                              "        vo.append((len(v), vstart + len(vals))); vals += v + b'\\0'\n"
+                              "    out = struct.pack('<IIIIIII', 0x950412de, 0, n, 28, 28 + 8 * n, 0, 0)\n"
+                              "    for l, o in ko: out += struct.pack('<II', l, o)\n"
+                              "    for l, o in vo: out += struct.pack('<II', l, o)\n"
+                              "    return out + keys + vals\n"
+                              "put('mo', mo([(b'', b'Content-Type: text/plain; charset=UTF-8\\n'), (b'Encrypt', b'Verschl\\xc3\\xbcsseln')]))\n"
+                              "put('pyc', importlib.util.MAGIC_NUMBER + b'\\0\\0\\0\\0' + struct.pack('<II', 1700000000, 12) +\n"
+                              "    marshal.dumps(compile('notes = [\"a\", \"b\"]\\nprint(notes)\\n', 'notes.py', 'exec')))\n"
+                              "if os.path.exists('db'): os.remove('db')\n"
+                              "c = sqlite3.connect('db'); c.execute('create table notes (text)'); c.execute(\"insert into notes values ('a note')\"); c.commit(); c.close()\n"
+                              "raw = b'compressed? not here: a raw block of notes\\n' * 4\n"
+                              "put('zst', b'\\x28\\xB5\\x2F\\xFD' + bytes([0x20, len(raw)]) + struct.pack('<I', (len(raw) << 3) | 1)[:3] + raw)\n"
+                              "frame = b'\\xFF\\xFB\\x90\\x64' + b'\\0' * 413\n"
+                              "tag = b'TIT2' + struct.pack('>I', 6) + b'\\0\\0' + b'\\3Notes'\n"
+                              "put('mp3', b'ID3\\4\\0\\0' + bytes([0, 0, 0, len(tag)]) + tag + frame * 3)\n"
+                              "put('frames', frame * 4)\n"
+                              "b = io.BytesIO()\n"
+                              "with wave.open(b, 'wb') as w:\n"
+                              "    w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000); w.writeframes(b'\\0\\1' * 800)\n"
+                              "put('wav', b.getvalue())\n"
+                              "def tiff():\n"
+                              "    w = h = 2; pixels = b'\\x10\\x20\\x30\\x40'\n"
+                              "    entries = [(256, 3, 1, w), (257, 3, 1, h), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1),\n"
+                              "               (273, 4, 1, 8 + 2 + 12 * 8 + 4), (278, 3, 1, h), (279, 4, 1, len(pixels))]\n"
+                              "    out = b'II*\\0' + struct.pack('<I', 8) + struct.pack('<H', len(entries))\n"
+                              "    for tag_, typ, count, value in entries:\n"
+                              "        out += struct.pack('<HHI', tag_, typ, count) + (struct.pack('<HH', value, 0) if typ == 3 else struct.pack('<I', value))\n"
+                              "    return out + struct.pack('<I', 0) + pixels\n"
+                              "put('tif', tiff())\n"
+                              "def bmp():\n"
+                              "    w = h = 2; row = b'\\0\\0\\xff\\xff\\xff\\xff\\0\\0'; pixels = row * h\n"
+                              "    return b'BM' + struct.pack('<IHHI', 54 + len(pixels), 0, 0, 54) + struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) + pixels\n"
+                              "put('bmp', bmp())\n"
+                              "def ico(image):\n"
+                              "    return struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, len(image), 22) + image\n"
+                              "put('ico', ico(bmp()[14:]))\n"
+                              "put('kbx', struct.pack('>IBBH', 32, 1, 1, 2) + b'KBXf' + struct.pack('>IIII', 0, 1700000000, 1700000000, 0))\n"
+                              "put('ogg', b'OggS\\0\\2' + b'\\0' * 8 + struct.pack('<III', 0x1234, 0, 0) + b'\\1\\x1e' + b'\\1vorbis' + struct.pack('<IBIiii', 0, 1, 44100, 0, 128000, 0) + b'\\xb8\\1')\n"
+                              "put('flac', b'fLaC\\x80\\0\\0\\x22' + struct.pack('>HH', 4096, 4096) + b'\\0\\0\\0\\0\\0\\0' + bytes([0x0A, 0xC4, 0x42, 0xF0]) + b'\\0' * 20)\n"
+                              "put('mp4', struct.pack('>I', 24) + b'ftypisom' + struct.pack('>I', 512) + b'isommp41' + struct.pack('>I', 16) + b'mdat' + b'\\0' * 8)\n"
+                              "put('webm', bytes.fromhex('1A45DFA39F4286810142F7810142F2810442F381084282847765626D42878102428581021853806701000000000000'))\n"
+                              "put('class', b'\\xCA\\xFE\\xBA\\xBE\\0\\0\\0\\x34\\0\\x0d' + b'\\x0a\\0\\3\\0\\x0a' + b'\\0' * 40)\n"
+                              "blk = b'a block of notes that is stored as it is\\n' * 3\n"
+                              "put('lz4', b'\\x04\\x22\\x4D\\x18\\x60\\x40\\x82' + struct.pack('<I', len(blk) | 0x80000000) + blk + b'\\0\\0\\0\\0')\n",
+                             {"tar", "gnutar", "deb", "ar", "otf", "woff", "woff2", "mo", "pyc", "db", "zst", "mp3",
+                              "frames", "wav", "tif", "bmp", "ico", "kbx", "ogg", "flac", "mp4", "webm", "class", "lz4"});
+    const char* MoreKinds[] = {"tar archive", "tar archive", "Debian package", "ar archive", "OpenType font", "WOFF font",
+                               "WOFF2 font", "GNU message catalog", "Python byte code", "SQLite database",
+                               "Zstandard compressed data", "MP3 audio", "MP3 audio", "WAV audio", "TIFF image",
+                               "BMP image", "Windows icon", "GnuPG keybox", "Ogg data", "FLAC audio",
+                               "ISO media (MP4, MOV, HEIF)", "Matroska or WebM video", "Java class file",
+                               "LZ4 compressed data"};
+    static_assert(std::size(MoreKinds) == 24);
+    for (size_t I = 0; I < More.size(); ++I)
+        S.push_back({MoreKinds[I], More[I]});
+    S.push_back({"OpenPGP key", ReadAll("/usr/share/keyrings/debian-archive-keyring.gpg")});
+    S.push_back({"TrueType font", ReadAll("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")});
     return S;
 }

@@ -1,11 +1,18 @@
 // The look at a file's start that tells a right decryption from a wrong one: what passes, and
 // how rarely random bytes (a wrong password's decryption) pass it.
 #include "jobs/FileKind.h"
+#include "cipher/RC5.h"
 #include "cli/Magic.h"
 #include "tests/FileSamples.h"
 #include "tests/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <unistd.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -83,8 +90,8 @@ TEST_F(FileKindSamples, EachKindIsNamedSievedAndDescribed)
         Start.resize((Start.size() + 7) / 8 * 8, 0);
         const bool Whole = Start.size() <= HeadCheckBytes;
         Start.resize(std::min(Start.size(), HeadCheckBytes));
-        EXPECT_TRUE(MayStartAnyKind(Start.data(), 8));
-        EXPECT_TRUE(MayStartAnyKind(Start.data(), std::min<size_t>(32, Start.size())));
+        EXPECT_TRUE(MayStartAnyKind(Start.data(), 8, Whole && Start.size() == 8));
+        EXPECT_TRUE(MayStartAnyKind(Start.data(), std::min<size_t>(32, Start.size()), Whole && Start.size() <= 32));
         EXPECT_EQ(KindOf(Start, Whole), Kind);
         const size_t Unpadded = Whole ? File.size() : Start.size();
         EXPECT_NE(Magic.Describe(Start.data(), Unpadded), "");
@@ -104,7 +111,7 @@ TEST(FileKind, TextNeedsEnoughDistinctBlocksOfValidUtf8WithoutControls)
         {Forty + "\xC3" + Forty, false},                        // a broken sequence
         {Forty + "\xC2\x85" + Forty, false},                    // a C1 control
         {Forty + "\xED\xA0\x80" + Forty, false},                // a surrogate
-        {Forty + "\xF0\x9F\x98\x80\t\r\n\f" + Forty, true},     // an emoji and the allowed controls
+        {Forty + "\xF0\x9F\x98\x80\t\r\n\f\x1B[0m" + Forty, true},  // an emoji and the allowed controls
     };
     for (const auto& [Text, IsText] : Cases) {
         SCOPED_TRACE(Text);
@@ -115,6 +122,22 @@ TEST(FileKind, TextNeedsEnoughDistinctBlocksOfValidUtf8WithoutControls)
     Padded.resize(48, 0);
     EXPECT_EQ(KindOf(Padded, true), "ASCII text");
     EXPECT_EQ(KindOf(Padded, false), "");
+    // A shorter whole text counts when its padding makes up the bits: 1.1 a byte, 8 a zero.
+    const std::pair<std::string, bool> Short[] = {
+        {"Nineteen bytes: ok\n", true},     // 21 + 40 bits
+        {"Eleven: ok\n", true},             // 12 + 40
+        {"Nine: ok\n", true},               // 9 + 56
+        {"Sixteen bytes!\r\n", false},      // no padding at all
+        {"hello\n", false},                 // 6 + 16
+        {"ok\n", false},                    // 3 + 40
+    };
+    for (const auto& [Text, IsText] : Short) {
+        SCOPED_TRACE(Text);
+        auto Whole = Bytes(Text);
+        Whole.resize((Whole.size() + 7) / 8 * 8, 0);
+        EXPECT_EQ(!KindOf(Whole, true).empty(), IsText);
+        EXPECT_EQ(MayStartAnyKind(Whole.data(), Whole.size(), true), IsText);
+    }
 }
 
 TEST(FileKind, RandomBytesLookRandomAndPassForNoKind)
@@ -173,4 +196,172 @@ TEST(FileKind, TheCloserLookHasTheLastWordOnAScramble)
     EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false, TDescribe()));
     EXPECT_TRUE(LooksScrambled(R.data(), R.size(), false, Nothing));
     EXPECT_FALSE(LooksScrambled(R.data(), R.size(), false, Something));
+}
+
+namespace {
+
+// Real files of the system, by kind: up to Each of every kind found where Debian puts it.
+std::map<std::string, std::vector<std::filesystem::path>> SystemFiles(size_t Each)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* Kind;
+        const char* Folder;
+        const char* Ending;  // "": any name
+    } Places[] = {
+        {"OpenPGP key ring", "/usr/share/keyrings", ".gpg"},
+        {"TrueType font", "/usr/share/fonts/truetype/dejavu", ".ttf"},
+        {"message catalog", "/usr/share/locale/de/LC_MESSAGES", ".mo"},
+        {"message catalog (fr)", "/usr/share/locale/fr/LC_MESSAGES", ".mo"},
+        {"Python byte code", "/usr/lib/python3.11/__pycache__", ".pyc"},
+        {"Python source", "/usr/lib/python3.11", ".py"},
+        {"shared library", "/usr/lib/x86_64-linux-gnu", ".so.6"},
+        {"program", "/usr/bin", ""},
+        {"static library", "/usr/lib/x86_64-linux-gnu", ".a"},
+        {"gzip man page", "/usr/share/man/man1", ".gz"},
+        {"gzip changelog", "/usr/share/doc/libc6", ".gz"},
+        {"time zone", "/usr/share/zoneinfo/Europe", ""},
+        {"terminfo", "/usr/share/terminfo/x", ""},
+        {"terminfo (lib)", "/lib/terminfo/x", ""},
+        {"licence text", "/usr/share/common-licenses", ""},
+        {"C header", "/usr/include", ".h"},
+        {"C++ header", "/usr/include/gtest", ".h"},
+        {"CMake module", "/usr/share/cmake-3.25/Modules", ".cmake"},
+        {"Perl module", "/usr/share/perl/5.36", ".pm"},
+        {"XML MIME data", "/usr/share/mime/packages", ".xml"},
+        {"fontconfig XML", "/usr/share/fontconfig/conf.avail", ".conf"},
+        {"PNG icon", "/usr/share/icons/hicolor/48x48/apps", ".png"},
+        {"SVG icon", "/usr/share/icons/hicolor/scalable/apps", ".svg"},
+        {"HTML page", "/usr/share/doc/python3-markdown", ".html"},
+        {"zsh function", "/usr/share/zsh/functions/Completion/Unix", ""},
+        {"fish completion", "/usr/share/fish/completions", ".fish"},
+        {"bash completion", "/usr/share/bash-completion/completions", ""},
+        {"libmagic database", "/usr/lib/file", ".mgc"},
+        {"libmagic database (misc)", "/usr/share/misc", ".mgc"},
+        {"locale data", "/usr/lib/locale/C.utf8", ""},
+        {"gconv module", "/usr/lib/x86_64-linux-gnu/gconv", ".so"},
+        {"Qt plugin", "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms", ".so"},
+        {"Debian package", "/var/cache/apt/archives", ".deb"},
+        {"fontconfig cache", "/var/cache/fontconfig", ""},
+        {"dpkg list", "/var/lib/dpkg/info", ".list"},
+        {"dpkg md5sums", "/var/lib/dpkg/info", ".md5sums"},
+    };
+    std::map<std::string, std::vector<fs::path>> Found;
+    for (const auto& P : Places) {
+        std::error_code Ec;
+        std::vector<fs::path> Names;
+        for (fs::directory_iterator It(P.Folder, Ec), End; !Ec && It != End; It.increment(Ec)) {
+            const std::string Name = It->path().filename().string();
+            const std::string Ending = P.Ending;
+            if (It->is_regular_file(Ec) && Name.size() > Ending.size() &&
+                Name.compare(Name.size() - Ending.size(), Ending.size(), Ending) == 0 && ::access(It->path().c_str(), R_OK) == 0)
+                Names.push_back(It->path());
+        }
+        std::sort(Names.begin(), Names.end());
+        // Spread over the folder rather than its first names.
+        for (size_t I = 0; I < Each && I < Names.size(); ++I)
+            Found[P.Kind].push_back(Names[I * Names.size() / std::min(Each, Names.size())]);
+    }
+    return Found;
+}
+
+// What a decryption's start is, as the hint gets it: the file with its last block padded with
+// zeros, at most HeadCheckBytes of it, and whether that is all of it.
+struct TStart {
+    std::vector<uint8_t> Bytes;
+    bool Whole;
+};
+
+TStart StartOf(std::vector<uint8_t> File)
+{
+    File.resize((File.size() + 7) / 8 * 8, 0);
+    const bool Whole = File.size() <= HeadCheckBytes;
+    File.resize(std::min(File.size(), HeadCheckBytes));
+    return {File, Whole};
+}
+
+}  // namespace
+
+// The hint after a decryption: with the right password no real file looks scrambled, of any kind
+// the system has or its tools make; with a wrong one nearly every decryption does, whatever
+// libmagic makes of random bytes (a key packet, a DOS program, zlib: once in 20). A start with
+// fewer than 64 bytes of distinct 8-byte blocks (a file under 64 bytes, or mostly one filler) is
+// too little to tell, and gets no hint.
+TEST_F(FileKindSamples, TheHintWarnsOfWrongPasswordsAndNeverOfRealFiles)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> Files;
+    for (const auto& [Kind, Paths] : SystemFiles(10))
+        for (const auto& Path : Paths) {
+            std::ifstream In(Path, std::ios::binary);
+            std::vector<uint8_t> Head(HeadCheckBytes + 8);
+            In.read(reinterpret_cast<char*>(Head.data()), static_cast<std::streamsize>(Head.size()));
+            Head.resize(static_cast<size_t>(In.gcount()));
+            Files.emplace_back(Kind + ": " + Path.string(), Head);
+        }
+    for (const auto& [Kind, File] : FileSamples(Dir))
+        Files.emplace_back(std::string(Kind) + " (made)", File);
+    std::set<std::string> Kinds;
+    for (const auto& [Name, File] : Files)
+        Kinds.insert(Name.substr(0, Name.find(':')));
+    ASSERT_GE(Files.size(), 200u);
+    ASSERT_GE(Kinds.size(), 25u);
+
+    TMagic Magic;
+    const TDescribe Strongly = [&Magic](const uint8_t* D, size_t L) { return Magic.DescribeStrongly(D, L); };
+    // Whether a start holds 64 bytes of distinct blocks, which a wrong password turns into as
+    // many random ones; fewer are too few to tell from chance.
+    const auto Telling = [](const std::vector<uint8_t>& D) {
+        std::set<uint64_t> Blocks;
+        for (size_t At = 0; At + 8 <= D.size(); At += 8) {
+            uint64_t B;
+            std::memcpy(&B, D.data() + At, 8);
+            Blocks.insert(B);
+        }
+        return Blocks.size() * 8 >= RandomTestBytes;
+    };
+    std::vector<std::string> Warned;
+    size_t Short = 0;
+    for (const auto& [Name, File] : Files) {
+        const TStart S = StartOf(File);
+        Short += !Telling(S.Bytes);
+        if (LooksScrambled(S.Bytes.data(), S.Bytes.size(), S.Whole, Strongly))
+            Warned.push_back(Name);
+    }
+    EXPECT_EQ(Warned, std::vector<std::string>{}) << "of " << Files.size() << " files of " << Kinds.size() << " kinds";
+
+    // Wrong passwords, each on a file whose start can tell.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const size_t Trials = 2000;  // the normal build tries all 10,000
+#else
+    const size_t Trials = 10000;
+#endif
+    std::mt19937_64 Random(28);
+    const auto Password = [&Random] {
+        std::string P(1 + Random() % 8, ' ');
+        for (char& C : P)
+            C = static_cast<char>(' ' + Random() % 95);
+        return P;
+    };
+    size_t Tried = 0, Caught = 0;
+    std::vector<std::string> Missed;
+    for (size_t I = 0; Tried < Trials; ++I) {
+        const auto& [Name, File] = Files[I % Files.size()];
+        if (!Telling(StartOf(File).Bytes))
+            continue;
+        const std::string Right = Password();
+        std::string Wrong = Password();
+        while (Wrong == Right)
+            Wrong = Password();
+        TStart S = StartOf(File);
+        TRC5(Right).EncryptBlocks(S.Bytes.data(), S.Bytes.size() / 8);
+        TRC5(Wrong).DecryptBlocks(S.Bytes.data(), S.Bytes.size() / 8);
+        ++Tried;
+        if (LooksScrambled(S.Bytes.data(), S.Bytes.size(), S.Whole, Strongly))
+            ++Caught;
+        else if (Missed.size() < 10)
+            Missed.push_back(Name);
+    }
+    EXPECT_GE(Caught * 1000, Tried * 999) << Caught << " of " << Tried << "; missed: " << ::testing::PrintToString(Missed);
+    std::cout << "[ INFO     ] " << Files.size() << " files of " << Kinds.size() << " kinds (" << Short
+              << " with fewer than 64 bytes of distinct blocks), no hint; wrong passwords: " << Caught << " of " << Tried << " warned\n";
 }
