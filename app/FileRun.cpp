@@ -53,7 +53,8 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out)
 
 }  // namespace
 
-QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled)
+QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
+                   const std::optional<TSyncLater::TFailure>& Unsynced)
 {
     using TResult = TRunOutcome::TResult;
     QStringList Written, NotWritten, Skipped, NotRun;
@@ -81,6 +82,10 @@ QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOut
     }
     QStringList Text;
     Text << QStringLiteral("%1 of %2 files written.").arg(Written.size()).arg(Items.size());
+    if (Unsynced)
+        Text << WithReason(QStringLiteral("The files written in %1 could not be synced, so they may not survive a crash")
+                               .arg(ShownPath(Unsynced->Folder)),
+                           Unsynced->Error);
     if (!Written.isEmpty())
         Text << "Written:" << Written;
     if (!NotWritten.isEmpty())

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // What each of Files (absolute paths) becomes: files only, each beside its source; an existing
@@ -15,7 +16,8 @@ std::vector<TRunItem> PlanWindowRun(const QStringList& Files, TRunDirection Dire
 
 // The box at the end of a run: what was written, what was not and why. Outcomes: one per item,
 // or none when nothing ran. Cancelled: the run was stopped, and the items never started say so.
-QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled);
+QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
+                   const std::optional<TSyncLater::TFailure>& Unsynced = std::nullopt);
 
 // A path as the window shows it, and as the system takes it.
 QString ShownPath(const std::string& Path);

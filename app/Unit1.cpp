@@ -612,8 +612,8 @@ void TForm1::StartRun()
     const bool AllWell = std::all_of(Summary.Outcomes.begin(), Summary.Outcomes.end(), [](const TRunOutcome& Out) {
         return Out.Result == TRunOutcome::TResult::Written || Out.Result == TRunOutcome::TResult::Skipped;
     });
-    const QString Text = RunSummary(Items, Summary.Outcomes, Summary.Cancelled);
-    if (AllWell || Summary.Cancelled)
+    const QString Text = RunSummary(Items, Summary.Outcomes, Summary.Cancelled, Summary.Unsynced);
+    if ((AllWell || Summary.Cancelled) && !Summary.Unsynced)
         ShowMessage(Text);
     else
         ShowErrorBox(Text);

@@ -216,6 +216,9 @@ int RunMany(const TArguments& Args, const std::vector<TRunItem>& Plan, const std
     };
     const TRunSummary Summary = RunPlan(Plan, Password, OptionsOf(Args), Report);
     Progress.Finish();
+    if (Summary.Unsynced)
+        Say(WithReason("the files written in " + Summary.Unsynced->Folder + " could not be synced, so they may not survive a crash",
+                       Summary.Unsynced->Error));
     if (!Args.Quiet) {
         std::string Line = std::to_string(Summary.Written) + (Summary.Written == 1 ? " file " : " files ") +
                            (Args.Encrypt ? "encrypted" : "decrypted");
@@ -223,5 +226,5 @@ int RunMany(const TArguments& Args, const std::vector<TRunItem>& Plan, const std
             Line += ", " + std::to_string(Summary.Failed) + " failed";
         std::fprintf(stderr, "%s\n", Line.c_str());
     }
-    return Summary.Failed > 0 ? ExitFailed : 0;
+    return Summary.Failed > 0 || Summary.Unsynced ? ExitFailed : 0;
 }

@@ -148,7 +148,7 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
     Filter.reset();
     Cipher.reset();
     Report(Progress, 90);
-    Target.Commit();
+    Target.Commit(Options.SyncLater);
     if (Fragment > 0 && Options.OnFragment)
         Options.OnFragment(Fragment);
 }

@@ -38,6 +38,8 @@ struct TJobOptions {
     bool FilesOnly = false;
     // RunFileJob: the handles that "-" stands for as source and target; -1: "-" is a name.
     int InputHandle = -1, OutputHandle = -1;
+    // RunFileJob, in a run of many: where a new target's syncs are left for the run's end.
+    TSyncLater* SyncLater = nullptr;
 };
 
 // A source that grew or shrank while it was read; the message names it.

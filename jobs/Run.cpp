@@ -337,6 +337,7 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     Job.FilesOnly = Options.FilesOnly;
     Job.InputHandle = Options.InputHandle;
     Job.OutputHandle = Options.OutputHandle;
+    Job.SyncLater = Options.SyncLater;
     Job.OnBytes = [&Options, Control](int64_t Done, int64_t Total) {
         if (Control)
             Control->CheckCancel();
@@ -434,8 +435,11 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
     // Items are taken in order; a folder is made while the lock is held, so that nothing that
     // goes into it starts before it is there, and a file waits while a job writes its name in
     // any case, so that two names of one file are told apart whatever the jobs at once.
+    TSyncLater Later;
     const auto Work = [&](size_t Worker) {
         TRunOptions Mine = Options;
+        if (Tally.Files > 1)
+            Mine.SyncLater = &Later;
         Mine.OnBytes = [&Options, &Copied, Worker](int64_t Done, int64_t Total) {
             Copied[Worker].store(Done, std::memory_order_relaxed);
             if (Options.OnBytes)
@@ -534,5 +538,6 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
             Lock.lock();
         }
     }
+    Summary.Unsynced = Later.SyncAll();
     return Summary;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -140,6 +141,8 @@ struct TRunOptions {
     bool FilesOnly = false;
     // The standard streams for "-" items: standard input and output.
     int InputHandle = 0, OutputHandle = 1;
+    // Where new targets' syncs wait for the end of the run (RunPlan sets it for runs of many).
+    TSyncLater* SyncLater = nullptr;
 };
 
 // One file's job; raises nothing: a cancel comes back as TResult::Cancelled, a failure as
@@ -165,11 +168,15 @@ struct TRunSummary {
     std::vector<TRunOutcome> Outcomes;  // one per item
     int64_t Written = 0, Failed = 0;
     bool Cancelled = false;
+    // A run of many files syncs each filesystem it wrote to once, at its end: the first that
+    // failed, whose files may not survive a crash. A failure of the run.
+    std::optional<TSyncLater::TFailure> Unsynced;
 };
 
 // Runs the items' jobs, up to Options.Jobs at once: folders are made before anything goes into
 // them, a folder not made takes its contents with it, and where case does not count two names
 // of one target are never written over each other. A cancel stops the run: the file under way
-// is removed, the items not begun stay NotRun.
+// is removed, the items not begun stay NotRun. With more than one file, new files are synced
+// together at the end, before it returns (a replacement still before it replaces).
 TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Password, const TRunOptions& Options,
                     const TRunReport& Report = {});

@@ -42,9 +42,9 @@ bool TTargetFile::IsTerminal() const
     return !FAtomic && Direct && ::isatty(Direct->Handle()) == 1;
 }
 
-void TTargetFile::Commit()
+void TTargetFile::Commit(TSyncLater* Later)
 {
     FBuffered->Flush();
     if (FAtomic)
-        FAtomic->Commit(FReplace);
+        FAtomic->Commit(FReplace, Later);
 }

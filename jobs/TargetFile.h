@@ -38,8 +38,8 @@ public:
     // Writes are gathered into large ones; Commit writes out the rest.
     TStream& Stream() { return *FBuffered; }
     // Writes out what is gathered, syncs the file and puts it in place; raises EWriteError or
-    // EFCreateError.
-    void Commit();
+    // EFCreateError. With Later, a new file's syncs are left to the end of the run.
+    void Commit(TSyncLater* Later = nullptr);
 
 private:
     // Destroyed from the last: the buffer's writer ends before the file beneath is closed.

@@ -661,7 +661,37 @@ void TAtomicFile::PutInPlace(bool Replace)
     }
 }
 
-void TAtomicFile::Commit(bool Replace)
+TSyncLater::~TSyncLater()
+{
+    for (const auto& N : FNoted)
+        ::close(N.Fd);
+}
+
+void TSyncLater::Note(int Dir, const std::string& Path)
+{
+    struct stat St {};
+    if (::fstat(Dir, &St) != 0)
+        return;
+    std::lock_guard Lock(FMutex);
+    for (const auto& N : FNoted)
+        if (N.Device == St.st_dev)
+            return;
+    const int Fd = ::fcntl(Dir, F_DUPFD_CLOEXEC, 0);
+    if (Fd >= 0)
+        FNoted.push_back({St.st_dev, Fd, Path});
+}
+
+std::optional<TSyncLater::TFailure> TSyncLater::SyncAll()
+{
+    std::lock_guard Lock(FMutex);
+    std::optional<TFailure> First;
+    for (const auto& N : FNoted)
+        if (::syncfs(N.Fd) != 0 && !First)
+            First = TFailure{N.Folder, errno};
+    return First;
+}
+
+void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
 {
     if (FCommitted)
         return;
@@ -677,7 +707,9 @@ void TAtomicFile::Commit(bool Replace)
         CarryOver(Existing.Get(), Old.st_mode & 07777);
     else if (::fchmod(FFd, FNewMode & ~CurrentUmask()) != 0 && !CannotKeepModes(errno))
         throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
-    if (::fsync(FFd) != 0)
+    // An old file is never exchanged for one not yet on the disk; a new one may wait for the
+    // run's end.
+    if ((!Later || Replacing) && ::fsync(FFd) != 0)
         throw EWriteError(Msg::WriteError, errno);
     if (FTempName.empty())
         Link();
@@ -694,6 +726,11 @@ void TAtomicFile::Commit(bool Replace)
     }
     ::close(FFd);
     FFd = -1;
+    if (Later) {
+        const auto Slash = FFinalPath.rfind('/');
+        Later->Note(FDirFd, Slash == std::string::npos ? "." : Slash == 0 ? "/" : FFinalPath.substr(0, Slash));
+        return;
+    }
     // The data is safe already; this makes the new name survive a crash too.
     if (::fsync(FDirFd) != 0 && !CannotSyncFolders(errno))
         throw EFolderSyncError(Format(Msg::FolderSyncError, FPath), errno);

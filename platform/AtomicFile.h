@@ -5,6 +5,9 @@
 #include "platform/SysUtils.h"
 
 #include <cerrno>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 #include <sys/types.h>
 
@@ -12,6 +15,34 @@
 class ETargetExists : public EFCreateError {
 public:
     explicit ETargetExists(const std::string& Path) : EFCreateError(Format(Msg::FCreateError, Path), EEXIST) {}
+};
+
+// The filesystems a run of many files wrote to, synced once at its end rather than file by
+// file. Safe on any number of threads.
+class TSyncLater {
+public:
+    TSyncLater() = default;
+    ~TSyncLater();
+    TSyncLater(const TSyncLater&) = delete;
+    TSyncLater& operator=(const TSyncLater&) = delete;
+
+    // Remembers the filesystem of the folder Dir (a descriptor; Path names it for messages).
+    void Note(int Dir, const std::string& Path);
+    struct TFailure {
+        std::string Folder;  // a folder written on the filesystem that failed
+        int Error;
+    };
+    // Syncs every filesystem noted (syncfs), each once; the first that fails, if any.
+    std::optional<TFailure> SyncAll();
+
+private:
+    std::mutex FMutex;
+    struct TNoted {
+        dev_t Device;
+        int Fd;
+        std::string Folder;
+    };
+    std::vector<TNoted> FNoted;
 };
 
 class TAtomicFile {
@@ -41,8 +72,10 @@ public:
     // and syncs the folder. Raises EWriteError ("Stream write error") when the data cannot be
     // synced, EFCreateError naming Path when it cannot be put in place; the target is then
     // untouched. Without Replace, a target that exists by then is left as it is: ETargetExists. Raises EFolderSyncError when the file is in place but its folder
-    // could not be synced.
-    void Commit(bool Replace = true);
+    // could not be synced. With Later (a run of many), a new file is neither synced before the
+    // rename nor its folder after it: Later syncs the filesystem at the run's end. A file that
+    // replaces another is still synced before it takes the old one's place.
+    void Commit(bool Replace = true, TSyncLater* Later = nullptr);
 
 private:
     void Resolve(const std::string& Path);

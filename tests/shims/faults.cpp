@@ -2,7 +2,7 @@
 // the failures users meet. VELTRANE_FAULT holds comma-separated rules:
 //   read:FD:N   read() on descriptor FD fails with EIO once N bytes have come from it
 //   write:N     write() to regular files but the standard streams fails with ENOSPC once N bytes have gone to them
-//   fsync       fsync() and fdatasync() fail with EIO
+//   fsync       fsync(), fdatasync() and syncfs() fail with EIO
 //   fsyncdir    fsync() of a folder fails with EIO (files still sync)
 //   rename      rename(), renameat() and renameat2() fail with EIO
 //   nothread    pthread_create() fails with EAGAIN, as under a process limit
@@ -162,6 +162,12 @@ int fsync(int Fd)
 int fdatasync(int Fd)
 {
     static const auto Real = Next<int (*)(int)>("fdatasync");
+    return Sync(Real, Fd);
+}
+
+int syncfs(int Fd)
+{
+    static const auto Real = Next<int (*)(int)>("syncfs");
     return Sync(Real, Fd);
 }
 
