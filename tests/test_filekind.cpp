@@ -90,6 +90,9 @@ TEST_F(FileKindSamples, EachKindIsNamedSievedAndDescribed)
         Start.resize((Start.size() + 7) / 8 * 8, 0);
         const bool Whole = Start.size() <= HeadCheckBytes;
         Start.resize(std::min(Start.size(), HeadCheckBytes));
+        // Every shorter look lets it through too: the sieve's table of first pairs counts on it.
+        for (size_t L = 1; L < std::min<size_t>(32, File.size()); ++L)
+            EXPECT_TRUE(MayStartAnyKind(Start.data(), L)) << L << " bytes";
         EXPECT_TRUE(MayStartAnyKind(Start.data(), 8, Whole && Start.size() == 8));
         EXPECT_TRUE(MayStartAnyKind(Start.data(), std::min<size_t>(32, Start.size()), Whole && Start.size() <= 32));
         EXPECT_EQ(KindOf(Start, Whole), Kind);
