@@ -245,12 +245,18 @@ TBufferedWriteStream::TBufferedWriteStream(TStream& Stream, int32_t BufferSize, 
 
 TBufferedWriteStream::~TBufferedWriteStream() = default;
 
-uint8_t* TBufferedWriteStream::Current()
+// The buffer that fills, with room for Need bytes after those gathered. It grows as the bytes
+// come, from 64 KiB to the full size: a small file's job neither clears nor maps a whole buffer.
+uint8_t* TBufferedWriteStream::Current(int32_t Need)
 {
     auto& Buffer = FWriter ? FWriter->Filling() : FBuffer;
-    if (Buffer.empty()) {
+    const auto Wanted = static_cast<size_t>(FGathered) + static_cast<size_t>(Need);
+    if (Buffer.size() < Wanted) {
+        size_t Size = std::max<size_t>(Buffer.size(), 64 << 10);
+        while (Size < Wanted)
+            Size *= 2;
         try {
-            Buffer.resize(static_cast<size_t>(FBufferSize));
+            Buffer.resize(std::min(Size, static_cast<size_t>(FBufferSize)));
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
@@ -345,7 +351,7 @@ int32_t TBufferedWriteStream::Write(const void* Buffer, int32_t Count)
         if (FGathered == FBufferSize && !HandOff(true))
             return 0;
         const int32_t N = std::min(Count - Done, FBufferSize - FGathered);
-        std::memcpy(Current() + FGathered, At + Done, static_cast<size_t>(N));
+        std::memcpy(Current(N) + FGathered, At + Done, static_cast<size_t>(N));
         FGathered += N;
         Done += N;
     }
@@ -359,7 +365,7 @@ uint8_t* TBufferedWriteStream::WriteArea(int32_t Count)
         return nullptr;
     if (FBufferSize - FGathered < Count && !HandOff(true))
         return nullptr;
-    return Current() + FGathered;
+    return Current(Count) + FGathered;
 }
 
 void TBufferedWriteStream::WriteAreaDone(int32_t Count)

@@ -121,7 +121,7 @@ private:
     void TakeWriterFailure();
     bool Failed();
     bool Drain();
-    uint8_t* Current();
+    uint8_t* Current(int32_t Need);
     TStream& FStream;
     int32_t FBufferSize;
     int32_t FBuffersBehind;
