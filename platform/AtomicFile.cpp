@@ -56,13 +56,13 @@ class TNamingStep {
 public:
     TNamingStep()
     {
+        if (StepDepth++ > 0)
+            return;  // the outer step blocks and counts for this thread
         sigset_t Block;
         sigemptyset(&Block);
         for (int Signal : {SIGINT, SIGTERM, SIGHUP})
             sigaddset(&Block, Signal);
         ::pthread_sigmask(SIG_BLOCK, &Block, &FOld);
-        if (StepDepth++ > 0)
-            return;  // the outer step counts for this thread
         StepsUnderWay.fetch_add(1);
         if (Dying.load()) {
             StepsUnderWay.fetch_sub(1);
@@ -72,8 +72,9 @@ public:
     }
     ~TNamingStep()
     {
-        if (--StepDepth == 0)
-            StepsUnderWay.fetch_sub(1);
+        if (--StepDepth > 0)
+            return;
+        StepsUnderWay.fetch_sub(1);
         ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
     }
     TNamingStep(const TNamingStep&) = delete;
@@ -218,7 +219,8 @@ std::string Stamp(time_t When)
 
 std::string TempNameFor(const std::string& Name)
 {
-    const std::string Suffix = std::string(TempMark) + Stamp(::time(nullptr)) + "-pid" + std::to_string(::getpid()) +
+    static const pid_t Pid = ::getpid();  // the program never forks to write
+    const std::string Suffix = std::string(TempMark) + Stamp(::time(nullptr)) + "-pid" + std::to_string(Pid) +
                                "-" + HostName() + "-" + RandomSuffix();
     // Names are at most 255 bytes; the target's part is cut (on a character's boundary) to fit.
     size_t Keep = std::min(Name.size(), 255 - 1 - Suffix.size());
@@ -520,7 +522,8 @@ void TAtomicFile::Resolve(const std::string& Path)
 
     // Nameless while written: nobody can open it, and even SIGKILL or a power loss leaves
     // nothing. It gets a name at Commit, which needs /proc to link it.
-    if (NamelessAllowed && ::access("/proc/self/fd", X_OK) == 0)
+    static const bool ProcFd = ::access("/proc/self/fd", X_OK) == 0;
+    if (NamelessAllowed && ProcFd)
         FFd = ::openat(FDirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (FFd < 0) {
         // No O_TMPFILE here: a new name of our own, never one that exists or a symlink. What
@@ -543,7 +546,10 @@ void TAtomicFile::Resolve(const std::string& Path)
 
 TAtomicFile::~TAtomicFile()
 {
-    const TNamingStep Step;
+    // Names of ours to remove or forget: a committed file has none left.
+    std::optional<TNamingStep> Step;
+    if (!FCommitted || FSlot >= 0 || FReservedSlot >= 0)
+        Step.emplace();
     if (!FCommitted && !FTempName.empty() && NamesOurFile())
         ::unlinkat(FDirFd, FTempName.c_str(), 0);
     if (!FCommitted)
