@@ -4,6 +4,7 @@
 #include "cipher/RC5Rounds.h"
 #include "cipher/ScalarOps.h"
 #include "platform/Wipe.h"
+#include "platform/WorkShare.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,20 +66,43 @@ bool TRC5::EncryptBlock(void* Block) { return EncryptBlocksInto(Block, Block, 1)
 
 bool TRC5::DecryptBlock(void* Block) { return DecryptBlocksInto(Block, Block, 1) == 1; }
 
+namespace {
+
+using TBlocksKernel = void (*)(TRC5Kernel, const TRC5KeyTable&, const void*, void*, size_t);
+
+void RunKernel(TBlocksKernel Kernel, const TRC5KeyTable& S, const void* Source, void* Target, size_t Count)
+{
+    if (Count == 1) {
+        Kernel(TRC5Kernel::Scalar, S, Source, Target, 1);  // a lone block keeps the key in registers
+        return;
+    }
+    if (Count < RC5SharedMinBlocks) {
+        Kernel(RC5ActiveKernel(), S, Source, Target, Count);
+        WipeStackBelow();
+        return;
+    }
+    const auto* In = static_cast<const uint8_t*>(Source);
+    auto* Out = static_cast<uint8_t*>(Target);
+    const TRC5Kernel Active = RC5ActiveKernel();
+    ShareWork((Count + RC5SharedPieceBlocks - 1) / RC5SharedPieceBlocks, [&](size_t Piece) {
+        const size_t First = Piece * RC5SharedPieceBlocks;
+        Kernel(Active, S, In + First * 8, Out + First * 8, std::min(RC5SharedPieceBlocks, Count - First));
+        WipeStackBelow();  // on whichever thread ran it
+    });
+}
+
+}  // namespace
+
 // A lone block (a stream's last or odd one) goes through the scalar kernel: no vector set-up.
 size_t TRC5::EncryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
-    RC5EncryptBlocks(Count == 1 ? TRC5Kernel::Scalar : RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
-    if (Count > 1)
-        WipeStackBelow();  // a lone block keeps the key in registers
+    RunKernel(RC5EncryptBlocks, FExpandedKey, Source, Target, Count);
     return Count;
 }
 
 size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 {
-    RC5DecryptBlocks(Count == 1 ? TRC5Kernel::Scalar : RC5ActiveKernel(), FExpandedKey, Source, Target, Count);
-    if (Count > 1)
-        WipeStackBelow();
+    RunKernel(RC5DecryptBlocks, FExpandedKey, Source, Target, Count);
     return Count;
 }
 

@@ -14,6 +14,16 @@
 
 namespace {
 
+// Large files and streams of unknown length go in large steps, which the cipher shares among
+// the processors; a file is still copied in at least 64 steps, each of which moves the bar.
+int32_t CopyStep(TJobSource& Source)
+{
+    if (!Source.Measured())
+        return TStream::LargeCopyChunkSize;
+    const int64_t Step = Source.Size() / 64 / (64 << 10) * (64 << 10);
+    return static_cast<int32_t>(std::clamp<int64_t>(Step, TStream::CopyChunkSize, TStream::LargeCopyChunkSize));
+}
+
 void Report(const TJobProgress& Progress, int Percent)
 {
     if (Progress)
@@ -138,7 +148,7 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
     const int64_t Total = !Source.Measured() ? -1 : Encrypting ? Size : Size - Size % Cipher->BlockSize();
     // A measured source is read one byte past its size at most: enough to see that it grew.
     const int64_t Copied = To.CopyUpTo(From, Source.Measured() ? Size + 1 : -1,
-                                       TCopyReporter(Progress, Options.OnBytes, Total));
+                                       TCopyReporter(Progress, Options.OnBytes, Total), CopyStep(Source));
     const int32_t Fragment = Encrypting ? 0 : static_cast<TDecryptionStream&>(*Filter).FragmentLength();
     if (Source.Measured() && Copied + Fragment != Size)
         throw ESourceChanged(Source.Name());

@@ -50,12 +50,14 @@ int LastStreamError() { return StreamError; }
 void ClearStreamError() { StreamError = 0; }
 void NoteStreamError(int Error) { StreamError = Error; }
 
-int64_t TStream::CopyUpTo(TStream& Source, int64_t Limit, const std::function<void(int64_t Done)>& OnChunk)
+int64_t TStream::CopyUpTo(TStream& Source, int64_t Limit, const std::function<void(int64_t Done)>& OnChunk,
+                          int32_t Step)
 {
+    Step = std::max(Step, 1);
     std::vector<uint8_t> Buffer;
     int64_t Done = 0;
     while (Limit < 0 || Done < Limit) {
-        const auto Want = static_cast<int32_t>(Limit < 0 ? CopyChunkSize : std::min<int64_t>(Limit - Done, CopyChunkSize));
+        const auto Want = static_cast<int32_t>(Limit < 0 ? Step : std::min<int64_t>(Limit - Done, Step));
         int32_t N;
         if (uint8_t* Area = WriteArea(Want)) {
             // Read straight into the place the bytes are written from.

@@ -34,15 +34,18 @@ public:
     void WriteBuffer(const void* Buffer, int32_t Count);
 
     // The one copy loop: from Source, where it stands, until its end (a short read) or Limit
-    // bytes (no limit when negative), at most CopyChunkSize bytes a step, read straight into
-    // this stream's write area where it offers one. Returns the bytes copied; OnChunk, when
-    // given, hears the bytes done after each step that moved some.
-    int64_t CopyUpTo(TStream& Source, int64_t Limit, const std::function<void(int64_t Done)>& OnChunk = nullptr);
+    // bytes (no limit when negative), at most Step bytes a step, read straight into this
+    // stream's write area where it offers one. Returns the bytes copied; OnChunk, when given,
+    // hears the bytes done after each step that moved some.
+    int64_t CopyUpTo(TStream& Source, int64_t Limit, const std::function<void(int64_t Done)>& OnChunk = nullptr,
+                     int32_t Step = CopyChunkSize);
     // Count 0 copies the whole Source from its start; a source that ends before Count raises
     // EReadError. OnChunk, when given, hears the bytes done and the total after each step.
     using TCopyProgress = std::function<void(int64_t Done, int64_t Total)>;
     int64_t CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& OnChunk = nullptr);
     static constexpr int32_t CopyChunkSize = 61440;
+    // The step for large files: enough bytes a step for the cipher to share among processors.
+    static constexpr int32_t LargeCopyChunkSize = 1 << 20;
 
     // A stream that gathers what is written may let the writer put bytes straight into its
     // buffer: room for Count bytes, or nullptr (then Write as usual). WriteAreaDone takes the

@@ -87,7 +87,7 @@ int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
 int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
 {
     const auto Size = static_cast<size_t>(BlockSize());
-    constexpr size_t RunBytes = 64 * 1024;  // a whole copy chunk at a time
+    constexpr size_t RunBytes = TStream::LargeCopyChunkSize;  // a whole copy step at a time
     const size_t RunBlocks = std::max(RunBytes / Size, size_t{1});
     int32_t Taken = 0;
     // Block Index of the run at Run is left pending.

@@ -1,8 +1,11 @@
 #include "platform/Classes.h"
+#include "platform/Processors.h"
+#include "platform/WorkShare.h"
 #include "platform/SysUtils.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -445,4 +448,34 @@ TEST(TBufferedWriteStream, AThreadWritesBehindOnlyOnceASecondBufferIsNeeded)
         for (const auto& Id : Beneath.Threads)
             EXPECT_EQ(Id != std::this_thread::get_id(), C.Behind);
     }
+}
+
+// Every piece runs once and only once, also when several callers share at the same time and a
+// caller's pieces run on helpers; the call returns only after its last piece ran.
+TEST(WorkShare, EveryPieceRunsOnceBeforeTheCallReturns)
+{
+    const size_t Counts[] = {0, 1, 2, 3, 64, 1000};
+    std::vector<std::thread> Callers;
+    std::atomic<bool> AllRight{true};
+    for (int C = 0; C < 4; ++C)
+        Callers.emplace_back([&] {
+            for (int Round = 0; Round < 20; ++Round)
+                for (size_t Pieces : Counts) {
+                    std::vector<std::atomic<int>> Runs(Pieces);
+                    std::atomic<size_t> Threads{0};
+                    ShareWork(Pieces, [&](size_t I) {
+                        Runs[I].fetch_add(1);
+                        Threads.fetch_add(1);
+                    });
+                    for (auto& R : Runs)
+                        if (R.load() != 1)
+                            AllRight = false;
+                    if (Threads.load() != Pieces)
+                        AllRight = false;
+                }
+        });
+    for (auto& T : Callers)
+        T.join();
+    EXPECT_TRUE(AllRight);
+    EXPECT_EQ(WorkShareHelpers(), ProcessorsToRunOn() - 1);
 }

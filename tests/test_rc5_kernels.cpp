@@ -1,4 +1,6 @@
 #include "cipher/RC5.h"
+#include "platform/Processors.h"
+#include "platform/WorkShare.h"
 #include "tests/ForcedKernel.h"
 #include "tests/SupportedKernels.h"
 #include "tests/TestStreams.h"
@@ -107,6 +109,34 @@ TEST(RC5Kernels, TheCipherBulkOperationsMatchItsBlockRoutines)
     EXPECT_TRUE(std::equal(Into.begin() + 8, Into.end(), Single.begin() + 8));
     EXPECT_EQ(Cipher.DecryptBlocksInto(Into.data() + 8, Into.data() + 8, 1000), 1000u);
     EXPECT_TRUE(std::equal(Into.begin() + 8, Into.end(), Plain.begin() + 8));
+}
+
+// Runs long enough to be shared among processors, at and around each edge where pieces are cut
+// or sharing starts, give the bytes of the one-block routines in place and into another buffer;
+// shorter runs start no helper thread.
+TEST(RC5Kernels, RunsSharedAmongProcessorsGiveTheBytesOfTheOneBlockRoutines)
+{
+    TRC5 Cipher("pw42");
+    auto Small = Pattern(8 * (RC5SharedMinBlocks - 1), 1);
+    Cipher.EncryptBlocks(Small.data(), RC5SharedMinBlocks - 1);
+    EXPECT_EQ(WorkShareHelpers(), 0u) << "a run below the sharing size starts no thread";
+
+    const size_t P = RC5SharedPieceBlocks;
+    for (size_t Blocks : {RC5SharedMinBlocks, RC5SharedMinBlocks + 1, 5 * P - 1, 5 * P + 3, 8 * P, 8 * P + 1, 13 * P - 7}) {
+        SCOPED_TRACE(Blocks);
+        const auto Plain = Pattern(8 * Blocks + 8, static_cast<uint32_t>(Blocks));
+        auto Expected = Plain;
+        for (size_t I = 0; I < Blocks; ++I)
+            Cipher.EncryptBlock(Expected.data() + 8 * I);
+        auto Data = Plain;
+        ASSERT_EQ(Cipher.EncryptBlocks(Data.data(), Blocks), Blocks);
+        ASSERT_EQ(Data, Expected) << "the bytes after the run untouched, too";
+        std::vector<uint8_t> Into(Plain.size(), 0x5A);
+        ASSERT_EQ(Cipher.DecryptBlocksInto(Data.data(), Into.data(), Blocks), Blocks);
+        ASSERT_TRUE(std::equal(Into.begin(), Into.end() - 8, Plain.begin()));
+        ASSERT_EQ(Into.back(), 0x5A);
+    }
+    EXPECT_EQ(WorkShareHelpers(), ProcessorsToRunOn() - 1) << "one helper for each other processor";
 }
 
 namespace {
