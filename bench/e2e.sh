@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End to end on tmpfs: times cp, veltrane-cli encrypt and veltrane-cli decrypt of one file,
-# interleaved (in a rotated order each round), checks their output, and prints the medians of
+# End to end on tmpfs: times cp, veltrane-cli encrypt and veltrane-cli decrypt of one file, and
+# openssl enc -aes-128-ecb where openssl is installed, interleaved (in a rotated order each round), checks their output, and prints the medians of
 # the wall time and of the CPU time (user + system), the median of each round's ratio to the cp
 # of the same round, and the peak resident memory (/usr/bin/time -v); then the peak memory for
 # a larger, sparse source. The machine's CPU model and the kernel used head the table.
@@ -50,12 +50,16 @@ median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{v[NR]=$1} END {print (NR%
 # rotated order, and every output is removed before the next command, so each one starts
 # from the same state of the machine.
 "$cli" encrypt --password-file "$dir/pw" "$dir/plain" "$dir/ref.vlq"
+# The peer for a cipher: openssl's AES-128 in ECB, with the processor's AES instructions.
 commands=(cp encrypt decrypt)
+command -v openssl >/dev/null && commands+=(openssl)
+n=${#commands[@]}
 for ((r = 0; r < rounds; r++)); do
-  for ((i = 0; i < 3; i++)); do
-    name=${commands[(r + i) % 3]}
+  for ((i = 0; i < n; i++)); do
+    name=${commands[(r + i) % n]}
     case $name in
       cp) run cp cp "$dir/plain" "$dir/out" ;;
+      openssl) run openssl openssl enc -aes-128-ecb -K 000102030405060708090a0b0c0d0e0f -in "$dir/plain" -out "$dir/out" ;;
       encrypt) run encrypt "$cli" encrypt --password-file "$dir/pw" "$dir/plain" "$dir/out" ;;
       decrypt) run decrypt "$cli" decrypt --password-file "$dir/pw" "$dir/ref.vlq" "$dir/out" ;;
     esac
@@ -65,7 +69,7 @@ for ((r = 0; r < rounds; r++)); do
   done
   # This round's ratios to this round's cp.
   round_cp=$(echo "${times[cp]}" | awk '{print $NF}')
-  for name in encrypt decrypt; do
+  for name in "${commands[@]:1}"; do
     ratios[$name]+="$(awk -v a="$(echo "${times[$name]}" | awk '{print $NF}')" -v b="$round_cp" 'BEGIN {printf "%.4f", a / b}') "
   done
 done
@@ -87,7 +91,7 @@ esac
 model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 echo "e2e: $size MiB on /dev/shm, $rounds rounds, $(nproc) CPUs, ${model:-unknown CPU}, kernel $kernel"
 printf '%-8s %9s %9s %9s %9s %9s %14s\n' command wall_s min_s x_cp cpu_s x_cp peak_rss_KiB
-for name in cp encrypt decrypt; do
+for name in "${commands[@]}"; do
   w=$(echo "${times[$name]}" | median)
   lo=$(echo "${times[$name]}" | tr ' ' '\n' | sed '/^$/d' | sort -g | head -1)
   c=$(echo "${cpu[$name]}" | median)
