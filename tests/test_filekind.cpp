@@ -94,6 +94,9 @@ TEST_F(FileKindSamples, EachKindIsNamedSievedAndDescribed)
         for (size_t L = 1; L < std::min<size_t>(32, File.size()); ++L)
             EXPECT_TRUE(MayStartAnyKind(Start.data(), L)) << L << " bytes";
         EXPECT_TRUE(MayStartAnyKind(Start.data(), 8, Whole && Start.size() == 8));
+        if (Start.size() > 8) {
+            EXPECT_TRUE(MayStartWithBlock(Start.data())) << "the search's first sieve";
+        }
         EXPECT_TRUE(MayStartAnyKind(Start.data(), std::min<size_t>(32, Start.size()), Whole && Start.size() <= 32));
         EXPECT_EQ(KindOf(Start, Whole), Kind);
         const size_t Unpadded = Whole ? File.size() : Start.size();
@@ -141,6 +144,56 @@ TEST(FileKind, TextNeedsEnoughDistinctBlocksOfValidUtf8WithoutControls)
         EXPECT_EQ(!KindOf(Whole, true).empty(), IsText);
         EXPECT_EQ(MayStartAnyKind(Whole.data(), Whole.size(), true), IsText);
     }
+}
+
+// The search's branchless sieve of a first block lets through every block the full sieve lets
+// through: blocks made of what starts files (text bytes, UTF-8 sequences, NULs, the first bytes of
+// each kind's samples), so that the full sieve passes many. Random blocks mostly fail it.
+TEST_F(FileKindSamples, TheBlockSieveLetsThroughAllThatMayStartAKind)
+{
+    std::vector<std::vector<uint8_t>> Starts;
+    for (const auto& Sample : FileSamples(Dir))
+        Starts.push_back(Sample.Bytes);
+    const std::string Texty = "\t\n\r\f\x1B !\"#%&'()*+,-./0123456789:;<=>?@AZaz[]{}~\x7F";
+    const std::string Sequences[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC2\x85", "\xEF\xBB\xBF", "\xED\xA0\x80"};
+    std::mt19937_64 Random(28);
+    size_t Passed = 0;
+    const size_t Blocks = 2'000'000;
+    for (size_t N = 0; N < Blocks; ++N) {
+        uint8_t D[8];
+        size_t At = 0;
+        if (Random() % 3 == 0) {  // a sample's first 1 to 7 bytes, the rest made up
+            const auto& S = Starts[Random() % Starts.size()];
+            At = std::min<size_t>(1 + Random() % 7, S.size());
+            std::copy(S.begin(), S.begin() + static_cast<std::ptrdiff_t>(At), D);
+        }
+        while (At < 8) {
+            const unsigned Pick = Random() % 10;
+            if (Pick < 5) {
+                D[At++] = static_cast<uint8_t>(Texty[Random() % Texty.size()]);
+            } else if (Pick < 7) {
+                for (const char C : Sequences[Random() % std::size(Sequences)])
+                    if (At < 8)
+                        D[At++] = static_cast<uint8_t>(C);
+            } else if (Pick < 8) {
+                D[At++] = 0;
+            } else {
+                D[At++] = static_cast<uint8_t>(Random());
+            }
+        }
+        if (!MayStartAnyKind(D, 8))
+            continue;
+        ++Passed;
+        ASSERT_TRUE(MayStartWithBlock(D)) << ::testing::PrintToString(std::vector<uint8_t>(D, D + 8));
+    }
+    EXPECT_GT(Passed, Blocks / 20) << "few enough blocks pass the full sieve to test anything";
+
+    size_t Random8 = 0;
+    for (size_t N = 0; N < 1'000'000; ++N) {
+        const uint64_t W = Random();
+        Random8 += MayStartWithBlock(reinterpret_cast<const uint8_t*>(&W));
+    }
+    EXPECT_LT(Random8, 1'000'000u / 20) << "random blocks that get through";
 }
 
 TEST(FileKind, RandomBytesLookRandomAndPassForNoKind)
