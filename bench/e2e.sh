@@ -8,7 +8,7 @@
 #   bench/e2e.sh [--size MiB] [--rounds N] [--rss-size MiB] [VELTRANE_CLI]
 #
 # Defaults: 1024 MiB, 7 rounds, 4096 MiB for the memory check, build-perf/cli/veltrane-cli.
-# VELTRANE_KERNEL=scalar|avx2|avx512 in the environment picks the kernel.
+# VELTRANE_KERNEL=scalar|avx2|avx2-hybrid|avx512 in the environment picks the kernel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -77,15 +77,16 @@ done
 cp_wall=$(echo "${times[cp]}" | median)
 cp_cpu=$(echo "${cpu[cp]}" | median)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print (b > 0 ? a / b : 0)}'; }
-# The kernel the program picks: the one asked for if the CPU has it, else the best it has.
+# The kernel the program picks: the one asked for if the CPU has it, else AVX-512, else the faster
+# on this core of the two AVX2 kernels (measured at start-up), else scalar.
 flags=$(grep -m1 '^flags' /proc/cpuinfo)
 best=scalar
-grep -qw avx2 <<<"$flags" && best=avx2
+grep -qw avx2 <<<"$flags" && best="avx2 or avx2-hybrid (measured)"
 grep -qw avx512f <<<"$flags" && best=avx512
 kernel=$best
 case "${VELTRANE_KERNEL:-}" in
   scalar) kernel=scalar ;;
-  avx2) grep -qw avx2 <<<"$flags" && kernel=avx2 ;;
+  avx2|avx2-hybrid) grep -qw avx2 <<<"$flags" && kernel=$VELTRANE_KERNEL ;;
   avx512) grep -qw avx512f <<<"$flags" && kernel=avx512 ;;
 esac
 model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)

@@ -7,9 +7,11 @@
 #include "platform/WorkShare.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 void RC5ExpandKey(const uint8_t* Key, size_t Length, TRC5KeyTable& S)
 {
@@ -169,9 +171,11 @@ TKernelEntry Entry(TRC5Kernel Kernel)
     switch (Kernel) {
 #if defined(VELTRANE_X86_KERNELS)
     case TRC5Kernel::Avx2: return {"avx2", RC5EncryptBlocksAvx2, RC5DecryptBlocksAvx2};
+    case TRC5Kernel::Avx2Hybrid: return {"avx2-hybrid", RC5EncryptBlocksAvx2Hybrid, RC5DecryptBlocksAvx2Hybrid};
     case TRC5Kernel::Avx512: return {"avx512", RC5EncryptBlocksAvx512, RC5DecryptBlocksAvx512};
 #else
     case TRC5Kernel::Avx2: return {"avx2", nullptr, nullptr};
+    case TRC5Kernel::Avx2Hybrid: return {"avx2-hybrid", nullptr, nullptr};
     case TRC5Kernel::Avx512: return {"avx512", nullptr, nullptr};
 #endif
     case TRC5Kernel::Scalar: break;
@@ -185,7 +189,8 @@ bool CpuHas(TRC5Kernel Kernel)
     // These checks include the operating system's support for the vector registers.
     __builtin_cpu_init();
     switch (Kernel) {
-    case TRC5Kernel::Avx2: return __builtin_cpu_supports("avx2");
+    case TRC5Kernel::Avx2:
+    case TRC5Kernel::Avx2Hybrid: return __builtin_cpu_supports("avx2");
     case TRC5Kernel::Avx512: return __builtin_cpu_supports("avx512f");
     case TRC5Kernel::Scalar: return true;
     }
@@ -195,6 +200,24 @@ bool CpuHas(TRC5Kernel Kernel)
 #endif
 }
 
+// Of two kernels for the same vector width, the faster on this core: whether rounds on the integer
+// units beside the vector ones pay depends on how fast the core's vector rotates are. Each runs
+// a few times over 32 KiB (some tens of microseconds in all); the best time of each counts.
+TRC5Kernel Faster(TRC5Kernel First, TRC5Kernel Second)
+{
+    constexpr size_t Blocks = 4096;
+    std::vector<uint8_t> Data(Blocks * 8, 0x5A);
+    const TRC5KeyTable S{};
+    std::chrono::steady_clock::duration Best[2] = {std::chrono::hours(1), std::chrono::hours(1)};
+    for (int Round = 0; Round < 4; ++Round)
+        for (int K = 0; K < 2; ++K) {
+            const auto Start = std::chrono::steady_clock::now();
+            RC5EncryptBlocks(K == 0 ? First : Second, S, Data.data(), Blocks);
+            Best[K] = std::min(Best[K], std::chrono::steady_clock::now() - Start);
+        }
+    return Best[1] < Best[0] ? Second : First;
+}
+
 TRC5Kernel ChooseKernel()
 {
     if (const char* Asked = std::getenv("VELTRANE_KERNEL")) {
@@ -202,9 +225,11 @@ TRC5Kernel ChooseKernel()
             if (std::string_view(Asked) == RC5KernelName(K) && RC5KernelSupported(K))
                 return K;
     }
-    for (TRC5Kernel K : {TRC5Kernel::Avx512, TRC5Kernel::Avx2})
-        if (RC5KernelSupported(K))
-            return K;
+    if (RC5KernelSupported(TRC5Kernel::Avx512))
+        return TRC5Kernel::Avx512;
+    if (RC5KernelSupported(TRC5Kernel::Avx2))
+        return RC5KernelSupported(TRC5Kernel::Avx2Hybrid) ? Faster(TRC5Kernel::Avx2, TRC5Kernel::Avx2Hybrid)
+                                                            : TRC5Kernel::Avx2;
     return TRC5Kernel::Scalar;
 }
 

@@ -21,6 +21,9 @@ void RC5DecryptBlocksScalar(const uint32_t* S, const uint8_t* In, uint8_t* Out, 
 #if defined(VELTRANE_X86_KERNELS)
 void RC5EncryptBlocksAvx2(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5DecryptBlocksAvx2(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
+// AVX2 and scalar rounds side by side, for cores whose vector rotates are slow.
+void RC5EncryptBlocksAvx2Hybrid(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
+void RC5DecryptBlocksAvx2Hybrid(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5EncryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 void RC5DecryptBlocksAvx512(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count);
 // Clears all 32 vector registers, not only the 16 that vzeroall reaches.

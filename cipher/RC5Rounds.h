@@ -19,50 +19,106 @@
 #include <cstdint>
 #include <cstring>
 
-// G vectors side by side, so that their rotate chains overlap in the pipeline.
+// Half a round on G vectors side by side: X from itself, Y and the round key K.
 template <class V, size_t G>
-inline void RC5EncryptVectors(const uint32_t* S, const uint8_t* In, uint8_t* Out)
+inline void RC5EncryptHalf(typename V::Vec (&X)[G], const typename V::Vec (&Y)[G], uint32_t K)
 {
-    typename V::Vec A[G], B[G];
     #pragma GCC unroll 16
-    for (size_t I = 0; I < G; ++I) {
+    for (size_t I = 0; I < G; ++I)
+        X[I] = V::Add(V::Rol(V::Xor(X[I], Y[I]), Y[I]), V::Splat(K));
+}
+
+template <class V, size_t G>
+inline void RC5DecryptHalf(typename V::Vec (&X)[G], const typename V::Vec (&Y)[G], uint32_t K)
+{
+    #pragma GCC unroll 16
+    for (size_t I = 0; I < G; ++I)
+        X[I] = V::Xor(V::Ror(V::Sub(X[I], V::Splat(K)), Y[I]), Y[I]);
+}
+
+template <class V, size_t G>
+inline void RC5LoadVectors(const uint8_t* In, typename V::Vec (&A)[G], typename V::Vec (&B)[G])
+{
+    #pragma GCC unroll 16
+    for (size_t I = 0; I < G; ++I)
         V::Load(In + 8 * V::Blocks * I, A[I], B[I]);
-        A[I] = V::Add(A[I], V::Splat(S[0]));
-        B[I] = V::Add(B[I], V::Splat(S[1]));
-    }
-    #pragma GCC unroll 16
-    for (int R = 1; R <= RC5Rounds; ++R) {
-        #pragma GCC unroll 16
-        for (size_t I = 0; I < G; ++I)
-            A[I] = V::Add(V::Rol(V::Xor(A[I], B[I]), B[I]), V::Splat(S[2 * R]));
-        #pragma GCC unroll 16
-        for (size_t I = 0; I < G; ++I)
-            B[I] = V::Add(V::Rol(V::Xor(B[I], A[I]), A[I]), V::Splat(S[2 * R + 1]));
-    }
+}
+
+template <class V, size_t G>
+inline void RC5StoreVectors(uint8_t* Out, typename V::Vec (&A)[G], typename V::Vec (&B)[G])
+{
     #pragma GCC unroll 16
     for (size_t I = 0; I < G; ++I)
         V::Store(Out + 8 * V::Blocks * I, A[I], B[I]);
 }
 
+// The key's first two words, added before the rounds or taken away after them.
+template <class V, size_t G>
+inline void RC5Whiten(typename V::Vec (&A)[G], typename V::Vec (&B)[G], const uint32_t* S, bool Add)
+{
+    #pragma GCC unroll 16
+    for (size_t I = 0; I < G; ++I) {
+        A[I] = Add ? V::Add(A[I], V::Splat(S[0])) : V::Sub(A[I], V::Splat(S[0]));
+        B[I] = Add ? V::Add(B[I], V::Splat(S[1])) : V::Sub(B[I], V::Splat(S[1]));
+    }
+}
+
+// G vectors of V and H more of W side by side, the rounds of both interleaved: with W scalar, the
+// vector units and the integer units work at once, for cores whose vector rotates are slow. The
+// blocks of W follow those of V in memory. H = 0: V alone.
+template <class V, size_t G, class W, size_t H, bool Encrypting>
+inline void RC5HybridVectors(const uint32_t* S, const uint8_t* In, uint8_t* Out)
+{
+    constexpr size_t HW = H > 0 ? H : 1;  // no array of length 0
+    typename V::Vec A[G], B[G];
+    typename W::Vec C[HW], D[HW];
+    const size_t Second = 8 * V::Blocks * G;
+    RC5LoadVectors<V, G>(In, A, B);
+    if constexpr (H > 0)
+        RC5LoadVectors<W, HW>(In + Second, C, D);
+    if constexpr (Encrypting) {
+        RC5Whiten<V, G>(A, B, S, true);
+        if constexpr (H > 0)
+            RC5Whiten<W, HW>(C, D, S, true);
+        #pragma GCC unroll 16
+        for (int R = 1; R <= RC5Rounds; ++R) {
+            RC5EncryptHalf<V, G>(A, B, S[2 * R]);
+            if constexpr (H > 0)
+                RC5EncryptHalf<W, HW>(C, D, S[2 * R]);
+            RC5EncryptHalf<V, G>(B, A, S[2 * R + 1]);
+            if constexpr (H > 0)
+                RC5EncryptHalf<W, HW>(D, C, S[2 * R + 1]);
+        }
+    } else {
+        #pragma GCC unroll 16
+        for (int R = RC5Rounds; R >= 1; --R) {
+            RC5DecryptHalf<V, G>(B, A, S[2 * R + 1]);
+            if constexpr (H > 0)
+                RC5DecryptHalf<W, HW>(D, C, S[2 * R + 1]);
+            RC5DecryptHalf<V, G>(A, B, S[2 * R]);
+            if constexpr (H > 0)
+                RC5DecryptHalf<W, HW>(C, D, S[2 * R]);
+        }
+        RC5Whiten<V, G>(A, B, S, false);
+        if constexpr (H > 0)
+            RC5Whiten<W, HW>(C, D, S, false);
+    }
+    RC5StoreVectors<V, G>(Out, A, B);
+    if constexpr (H > 0)
+        RC5StoreVectors<W, HW>(Out + Second, C, D);
+}
+
+// G vectors side by side, so that their rotate chains overlap in the pipeline.
+template <class V, size_t G>
+inline void RC5EncryptVectors(const uint32_t* S, const uint8_t* In, uint8_t* Out)
+{
+    RC5HybridVectors<V, G, V, 0, true>(S, In, Out);
+}
+
 template <class V, size_t G>
 inline void RC5DecryptVectors(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 {
-    typename V::Vec A[G], B[G];
-    #pragma GCC unroll 16
-    for (size_t I = 0; I < G; ++I)
-        V::Load(In + 8 * V::Blocks * I, A[I], B[I]);
-    #pragma GCC unroll 16
-    for (int R = RC5Rounds; R >= 1; --R) {
-        #pragma GCC unroll 16
-        for (size_t I = 0; I < G; ++I)
-            B[I] = V::Xor(V::Ror(V::Sub(B[I], V::Splat(S[2 * R + 1])), A[I]), A[I]);
-        #pragma GCC unroll 16
-        for (size_t I = 0; I < G; ++I)
-            A[I] = V::Xor(V::Ror(V::Sub(A[I], V::Splat(S[2 * R])), B[I]), B[I]);
-    }
-    #pragma GCC unroll 16
-    for (size_t I = 0; I < G; ++I)
-        V::Store(Out + 8 * V::Blocks * I, V::Sub(A[I], V::Splat(S[0])), V::Sub(B[I], V::Splat(S[1])));
+    RC5HybridVectors<V, G, V, 0, false>(S, In, Out);
 }
 
 template <class V, size_t G, bool Encrypting>
@@ -74,15 +130,16 @@ inline void RC5Vectors(const uint32_t* S, const uint8_t* In, uint8_t* Out)
         RC5DecryptVectors<V, G>(S, In, Out);
 }
 
-// Count blocks: Groups vectors at a time, then one vector at a time; the last few blocks go
-// through one vector in a local copy, never past the caller's end.
-template <class V, size_t Groups, bool Encrypting>
+// Count blocks: Groups vectors of V and Extra blocks of W at a time, then one vector at a time;
+// the last few blocks go through one vector in a local copy, never past the caller's end.
+template <class V, size_t Groups, bool Encrypting, class W = V, size_t Extra = 0>
 void RC5RunBlocks(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
     constexpr size_t Step = 8 * V::Blocks;
+    constexpr size_t Turn = Groups * V::Blocks + Extra * W::Blocks;
     size_t I = 0;
-    for (; I + Groups * V::Blocks <= Count; I += Groups * V::Blocks)
-        RC5Vectors<V, Groups, Encrypting>(S, In + 8 * I, Out + 8 * I);
+    for (; I + Turn <= Count; I += Turn)
+        RC5HybridVectors<V, Groups, W, Extra, Encrypting>(S, In + 8 * I, Out + 8 * I);
     for (; I + V::Blocks <= Count; I += V::Blocks)
         RC5Vectors<V, 1, Encrypting>(S, In + 8 * I, Out + 8 * I);
     if constexpr (V::Blocks > 1) {

@@ -35,10 +35,16 @@ TEST(RC5Kernels, ScalarIsAlwaysThereAndTheActiveOneIsSupported)
     bool AskedSupported = false;
     for (TRC5Kernel K : SupportedKernels())
         AskedSupported = AskedSupported || (Asked && std::string(Asked) == RC5KernelName(K));
-    if (AskedSupported)
+    if (AskedSupported) {
         EXPECT_STREQ(RC5KernelName(RC5ActiveKernel()), Asked);
-    else
-        EXPECT_EQ(RC5ActiveKernel(), SupportedKernels().back()) << "the best one the CPU has";
+    } else if (RC5KernelSupported(TRC5Kernel::Avx512)) {
+        EXPECT_EQ(RC5ActiveKernel(), TRC5Kernel::Avx512) << "the widest the CPU has";
+    } else if (RC5KernelSupported(TRC5Kernel::Avx2)) {
+        // Which of the two is measured on the core.
+        EXPECT_TRUE(RC5ActiveKernel() == TRC5Kernel::Avx2 || RC5ActiveKernel() == TRC5Kernel::Avx2Hybrid);
+    } else {
+        EXPECT_EQ(RC5ActiveKernel(), TRC5Kernel::Scalar);
+    }
 }
 
 // Every kernel, the scalar one included, against the one-block routines: every length from 0
