@@ -116,7 +116,7 @@ TJobSource::TJobSource(const std::string& Path) : FStream(std::make_unique<TFile
     if (::fstat(FStream->Handle(), &St) == 0 && S_ISREG(St.st_mode)) {
         FNewTargetMode = St.st_mode & 0777;
         if (!OnPseudoFilesystem(FStream->Handle())) {
-            FSize = FStream->Size();
+            FSize = St.st_size;  // a regular file's, as a seek to its end would find it
             FMeasured = FSize > 0;
         }
     }
