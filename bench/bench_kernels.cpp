@@ -9,6 +9,8 @@
 #include <cryptopp/modes.h>
 #include <cryptopp/rc5.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,8 +130,32 @@ void Register()
     benchmark::RegisterBenchmark("stream/decrypt/60KiB", Stream, false);
 }
 
+// The core's clock in GHz as a chain of dependent additions (one cycle each) runs it, for cycles
+// per byte where the machine lends no cycle counter (a virtual machine); 0 where unknown.
+double MeasuredGHz()
+{
+#if defined(__x86_64__)
+    constexpr uint64_t Turns = 20'000'000;
+    double Best = 0;
+    for (int Round = 0; Round < 5; ++Round) {
+        uint64_t X = 0;
+        const auto Start = std::chrono::steady_clock::now();
+        for (uint64_t I = 0; I < Turns; ++I)
+            asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                         "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
+                         : "+r"(X));
+        const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+        Best = std::max(Best, 10.0 * Turns / Seconds / 1e9);
+    }
+    return Best;
+#else
+    return 0;
+#endif
+}
+
 // The usual console output, then one table: MB/s (10^6 bytes a second; the median when the runs
-// are repeated) and the ratio to Crypto++ for the same operation and size.
+// are repeated), cycles per byte at the measured clock, and the ratio to Crypto++ for the same
+// operation and size.
 class TSummary : public benchmark::ConsoleReporter {
 public:
     TSummary() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
@@ -157,7 +183,8 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %10s %12s\n", "summary", "MB/s", "x Crypto++");
+        const double GHz = MeasuredGHz();
+        std::printf("\nclock as measured: %.2f GHz\n%-30s %10s %8s %12s\n", GHz, "summary", "MB/s", "c/B", "x Crypto++");
         for (const auto& Name : FOrder) {
             // rc5/<kernel>/<operation>/<size>: the peer is rc5/cryptopp/<operation>/<size>.
             std::string Peer;
@@ -168,10 +195,12 @@ public:
                 Peer = "rc5/cryptopp" + Name.substr(6);
             }
             const auto P = FRates.find(Peer);
+            const double CyclesPerByte = FRates[Name] > 0 ? GHz * 1e3 / FRates[Name] : 0;
             if (P != FRates.end() && P->second > 0)
-                std::printf("%-28s %10.0f %11.1fx\n", Name.c_str(), FRates[Name], FRates[Name] / P->second);
+                std::printf("%-30s %10.0f %8.2f %11.1fx\n", Name.c_str(), FRates[Name], CyclesPerByte,
+                            FRates[Name] / P->second);
             else
-                std::printf("%-28s %10.0f %12s\n", Name.c_str(), FRates[Name], "");
+                std::printf("%-30s %10.0f %8.2f %12s\n", Name.c_str(), FRates[Name], CyclesPerByte, "");
         }
     }
 

@@ -109,7 +109,8 @@ size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The scalar kernel: a few blocks side by side, so their rotate chains overlap in the pipeline.
+// The scalar kernel: six blocks side by side, so that their rotate chains overlap in the pipeline
+// (four leave it waiting on the chains; eight run out of registers).
 
 namespace {
 
@@ -128,7 +129,7 @@ struct TScalar : TScalarOps {
     }
 };
 
-constexpr size_t ScalarLanes = 4;
+constexpr size_t ScalarLanes = 6;
 
 }  // namespace
 
