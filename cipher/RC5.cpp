@@ -114,20 +114,7 @@ size_t TRC5::DecryptBlocksInto(const void* Source, void* Target, size_t Count)
 
 namespace {
 
-struct TScalar : TScalarOps {
-    static constexpr size_t Blocks = 1;
-
-    static void Load(const uint8_t* P, Vec& A, Vec& B)
-    {
-        A = LoadLE32(P);
-        B = LoadLE32(P + 4);
-    }
-    static void Store(uint8_t* P, Vec A, Vec B)
-    {
-        StoreLE32(P, A);
-        StoreLE32(P + 4, B);
-    }
-};
+using TScalar = TScalarBlocks;
 
 constexpr size_t ScalarLanes = 6;
 

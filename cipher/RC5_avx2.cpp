@@ -28,34 +28,20 @@ struct TAvx2 : TAvx2Ops {
 
 constexpr size_t Groups = 4;  // independent vectors in flight, to hide the rotate chains' latency
 
-// Blocks in scalar registers beside the vectors, for the hybrid kernel.
-struct TScalarBeside : TScalarOps {
-    static constexpr size_t Blocks = 1;
-    static void Load(const uint8_t* P, Vec& A, Vec& B)
-    {
-        A = LoadLE32(P);
-        B = LoadLE32(P + 4);
-    }
-    static void Store(uint8_t* P, Vec A, Vec B)
-    {
-        StoreLE32(P, A);
-        StoreLE32(P + 4, B);
-    }
-};
-
+// The hybrid kernel: blocks in scalar registers beside the vectors.
 constexpr size_t HybridGroups = 4, HybridScalars = 8;
 
 }  // namespace
 
 void RC5EncryptBlocksAvx2Hybrid(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
-    RC5RunBlocks<TAvx2, HybridGroups, true, TScalarBeside, HybridScalars>(S, In, Out, Count);
+    RC5RunBlocks<TAvx2, HybridGroups, true, TScalarBlocks, HybridScalars>(S, In, Out, Count);
     _mm256_zeroall();
 }
 
 void RC5DecryptBlocksAvx2Hybrid(const uint32_t* S, const uint8_t* In, uint8_t* Out, size_t Count)
 {
-    RC5RunBlocks<TAvx2, HybridGroups, false, TScalarBeside, HybridScalars>(S, In, Out, Count);
+    RC5RunBlocks<TAvx2, HybridGroups, false, TScalarBlocks, HybridScalars>(S, In, Out, Count);
     _mm256_zeroall();
 }
 
