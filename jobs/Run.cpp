@@ -499,7 +499,10 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
             }
             Ready[Index] = 1;
             ++Finished;
-            Changed.notify_one();
+            // A file written or a folder made waits for the report's next look; what it must say
+            // at once, and the end, wake it.
+            if ((Out.Result != TResult::Written && Out.Result != TResult::FolderMade) || Finished == Count)
+                Changed.notify_one();
         }
     };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 TBasicCryptographyStream::TBasicCryptographyStream(TStream* Stream, TCryptography* Cryptography,
                                                    bool OwnsStream, bool OwnsCryptography)
@@ -53,6 +54,8 @@ bool TEncryptionStream::FlushBlock()
 
 int32_t TEncryptionStream::Write(const void* Buffer, int32_t Count)
 {
+    if (FAreaFailed)
+        return 0;
     const auto* At = static_cast<const uint8_t*>(Buffer);
     int32_t Result = 0;
     while (Count > 0) {
@@ -131,8 +134,37 @@ int32_t TEncryptionStream::WriteRun(const uint8_t* At, int32_t Blocks)
     return Taken;
 }
 
+uint8_t* TEncryptionStream::WriteArea(int32_t Count)
+{
+    FArea = nullptr;
+    if (FAreaFailed || FBlockCount != 0 || Count < BulkMinBlocks * BlockSize())
+        return nullptr;
+    FArea = Stream().WriteArea(Count);
+    FAreaRoom = Count;
+    return FArea;
+}
+
+void TEncryptionStream::WriteAreaDone(int32_t Count)
+{
+    uint8_t* Area = std::exchange(FArea, nullptr);
+    if (!Area)
+        return;
+    Count = std::clamp(Count, 0, FAreaRoom);
+    const int32_t Whole = Count / BlockSize();
+    const size_t Done = Cryptography().EncryptBlocks(Area, static_cast<size_t>(Whole));
+    Stream().WriteAreaDone(static_cast<int32_t>(Done) * BlockSize());
+    if (Done < static_cast<size_t>(Whole)) {
+        FAreaFailed = true;  // the rejected block's bytes are no longer at hand to retry
+        return;
+    }
+    FBlockCount = Count - Whole * BlockSize();
+    std::memcpy(FBlock.data(), Area + Whole * BlockSize(), static_cast<size_t>(FBlockCount));
+}
+
 void TEncryptionStream::Finish()
 {
+    if (FAreaFailed)
+        throw EWriteError(Msg::WriteError, 0);
     if (FBlockCount > 0 && FBlockCount < BlockSize()) {
         std::fill(FBlock.begin() + FBlockCount, FBlock.end(), 0);
         FBlockCount = BlockSize();

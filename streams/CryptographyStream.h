@@ -48,8 +48,20 @@ public:
     // ("Stream write error") when a block is left unwritten.
     void Finish();
 
+    // Room in the buffer beneath for Count bytes, which WriteAreaDone encrypts where they lie: a
+    // copy reads its source straight into it. Offered for runs of at least BulkMinBlocks blocks
+    // with no block pending, where the stream beneath offers room.
+    uint8_t* WriteArea(int32_t Count) override;
+    // The whole blocks among the first Count bytes are encrypted in place and passed on; the
+    // bytes of a last partial block wait as Write leaves them. A block the cipher rejects fails
+    // the stream: the blocks before it are passed on, later Writes take nothing and Finish raises.
+    void WriteAreaDone(int32_t Count) override;
+
 private:
     bool FlushBlock();
+    uint8_t* FArea = nullptr;  // the room handed out, until it is done
+    int32_t FAreaRoom = 0;
+    bool FAreaFailed = false;
     int32_t WriteRun(const uint8_t* At, int32_t Blocks);
     std::vector<uint8_t> FScratch;  // a run's encrypted blocks: the caller's data is const
     bool FBlockEncrypted = false;  // the pending full block is already encrypted

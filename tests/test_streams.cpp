@@ -612,3 +612,37 @@ TEST(TCryptographyStreams, ACopyChunkIsOneWriteAndOneReadBeneath)
     EXPECT_EQ(Out.Data(), Expected);
     EXPECT_EQ(Source.ReadCalls, (std::vector<int32_t>{61440, 61440, 61440, 8}));
 }
+
+// A copy reads its source straight into the buffer beneath and the blocks are encrypted there:
+// the bytes are those of the block routines at every step size, and a block the cipher rejects
+// fails the stream, the blocks before it written, never passed off as a whole copy.
+TEST(TEncryptionStream, ACopyEncryptsInTheBufferBeneathAsWritesWould)
+{
+    const auto Plain = Pattern(300001, 4);
+    for (int32_t Step : {1, 7, 8, 127, 128, 129, 4096 + 3, 61440, 1 << 20}) {
+        SCOPED_TRACE(Step);
+        TRC5 Cipher("k");
+        TMemoryStream Beneath;
+        TBufferedWriteStream Buffered(Beneath);
+        TEncryptionStream S(&Buffered, &Cipher, false, false);
+        TMemoryStream Source(Plain);
+        EXPECT_EQ(S.CopyUpTo(Source, -1, nullptr, Step), static_cast<int64_t>(Plain.size()));
+        S.Finish();
+        Buffered.Flush();
+        EXPECT_EQ(Beneath.Data(), EncryptedWith("k", Plain));
+    }
+
+    std::vector<uint8_t> Bad(4096, 'a');
+    Bad[2048] = 0x01;  // block 256, which the picky cipher refuses
+    TPickyCipher Picky;
+    Picky.Reject = true;
+    TMemoryStream Beneath;
+    TBufferedWriteStream Buffered(Beneath);
+    TEncryptionStream S(&Buffered, &Picky, false, false);
+    TMemoryStream Source(Bad);
+    S.CopyUpTo(Source, -1, nullptr, 4096);
+    EXPECT_THROW(S.Finish(), EWriteError);
+    EXPECT_EQ(S.Write(Bad.data(), 8), 0) << "nothing more is taken";
+    Buffered.Flush();
+    EXPECT_EQ(Beneath.Data().size(), 2048u) << "the blocks before the refused one";
+}
