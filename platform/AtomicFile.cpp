@@ -667,6 +667,8 @@ void TAtomicFile::PutInPlace(bool Replace)
     }
 }
 
+TSyncLater::TSyncLater() : FUmask(CurrentUmask()) {}
+
 TSyncLater::~TSyncLater()
 {
     for (const auto& N : FNoted)
@@ -711,7 +713,7 @@ void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
         Replacing = false;  // our own reservation
     if (Replacing)
         CarryOver(Existing.Get(), Old.st_mode & 07777);
-    else if (::fchmod(FFd, FNewMode & ~CurrentUmask()) != 0 && !CannotKeepModes(errno))
+    else if (::fchmod(FFd, FNewMode & ~(Later ? Later->Umask() : CurrentUmask())) != 0 && !CannotKeepModes(errno))
         throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
     // An old file is never exchanged for one not yet on the disk; a new one may wait for the
     // run's end.

@@ -21,7 +21,8 @@ public:
 // file. Safe on any number of threads.
 class TSyncLater {
 public:
-    TSyncLater() = default;
+    // The umask is read once, for the whole run: reading it costs a file of /proc a job.
+    TSyncLater();
     ~TSyncLater();
     TSyncLater(const TSyncLater&) = delete;
     TSyncLater& operator=(const TSyncLater&) = delete;
@@ -34,8 +35,11 @@ public:
     };
     // Syncs every filesystem noted (syncfs), each once; the first that fails, if any.
     std::optional<TFailure> SyncAll();
+    // The process's umask as the run began (CurrentUmask).
+    mode_t Umask() const { return FUmask; }
 
 private:
+    mode_t FUmask;
     std::mutex FMutex;
     struct TNoted {
         dev_t Device;
