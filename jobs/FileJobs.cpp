@@ -112,8 +112,8 @@ bool OnPseudoFilesystem(int Fd)
 
 TJobSource::TJobSource(const std::string& Path) : FStream(std::make_unique<TFileStream>(Path, fmOpenRead)), FName(Path)
 {
-    struct stat St {};
-    if (::fstat(FStream->Handle(), &St) == 0 && S_ISREG(St.st_mode)) {
+    const struct stat& St = static_cast<const TFileStream&>(*FStream).OpenStat();
+    if (S_ISREG(St.st_mode)) {
         FNewTargetMode = St.st_mode & 0777;
         if (!OnPseudoFilesystem(FStream->Handle())) {
             FSize = St.st_size;  // a regular file's, as a seek to its end would find it

@@ -198,7 +198,7 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
 
     // A FIFO opened for reading too would swallow what is written when no reader comes.
     struct stat Existing {};
-    const bool Fifo = ::stat(FileName.c_str(), &Existing) == 0 && S_ISFIFO(Existing.st_mode);
+    const bool Fifo = Creating && ::stat(FileName.c_str(), &Existing) == 0 && S_ISFIFO(Existing.st_mode);
     const int CreateFlags = (Fifo ? O_WRONLY : O_RDWR) | O_CREAT | O_CLOEXEC;
     const int Fd = Creating ? ::open(FileName.c_str(), CreateFlags, 0666)
                             : ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -223,15 +223,14 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
     else
         ++HeldFiles[{St.st_dev, St.st_ino}];
     FHandle = Fd;
-    FDevice = St.st_dev;
-    FInode = St.st_ino;
+    FStat = St;
 }
 
 TFileStream::~TFileStream()
 {
     {
         std::lock_guard Lock(HeldMutex);
-        const auto Held = HeldFiles.find({FDevice, FInode});
+        const auto Held = HeldFiles.find({FStat.st_dev, FStat.st_ino});
         if (Held != HeldFiles.end() && (Held->second < 0 || --Held->second == 0))
             HeldFiles.erase(Held);
     }

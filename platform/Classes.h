@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -86,11 +87,12 @@ public:
     TFileStream(const std::string& FileName, uint16_t Mode);
     ~TFileStream() override;
     const std::string& FileName() const { return FFileName; }
+    // What fstat said of the file as it was opened.
+    const struct stat& OpenStat() const { return FStat; }
 
 private:
     std::string FFileName;
-    dev_t FDevice = 0;
-    ino_t FInode = 0;
+    struct stat FStat {};
 };
 
 // Whether a live TFileStream of this process holds the file at Path.
