@@ -115,7 +115,8 @@ TJobSource::TJobSource(const std::string& Path) : FStream(std::make_unique<TFile
     const struct stat& St = static_cast<const TFileStream&>(*FStream).OpenStat();
     if (S_ISREG(St.st_mode)) {
         FNewTargetMode = St.st_mode & 0777;
-        if (!OnPseudoFilesystem(FStream->Handle())) {
+        // A file with blocks on a disk is no kernel's pseudo file: no need to ask its filesystem.
+        if (St.st_blocks > 0 || !OnPseudoFilesystem(FStream->Handle())) {
             FSize = St.st_size;  // a regular file's, as a seek to its end would find it
             FMeasured = FSize > 0;
         }

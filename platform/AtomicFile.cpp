@@ -537,9 +537,10 @@ void TAtomicFile::Resolve(const std::string& Path)
         if (Temp.empty())
             Fail(errno);
         // Claimed only once it is ours: a signal must never remove another's file.
-        struct stat Ours {};
-        if (::fstat(FFd, &Ours) == 0)
-            FSlot = ClaimSlot(FDirFd, Temp, Ours);
+        if (::fstat(FFd, &FOurs) == 0) {
+            FSlot = ClaimSlot(FDirFd, Temp, FOurs);
+            FOursKnown = true;
+        }
         FTempName = Temp;
     }
 }
@@ -576,8 +577,9 @@ void TAtomicFile::RemoveReservation()
 
 bool TAtomicFile::NamesOurFile() const
 {
-    struct stat Ours {};
-    return ::fstat(FFd, &Ours) == 0 && NamesFile(FDirFd, FTempName.c_str(), Ours);
+    // A file's device and inode stay what they were when it was claimed.
+    struct stat Ours = FOurs;
+    return (FOursKnown || ::fstat(FFd, &Ours) == 0) && NamesFile(FDirFd, FTempName.c_str(), Ours);
 }
 
 void TAtomicFile::Link()
@@ -591,9 +593,10 @@ void TAtomicFile::Link()
     });
     if (Temp.empty())
         throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
-    struct stat Ours {};
-    if (::fstat(FFd, &Ours) == 0)
-        FSlot = ClaimSlot(FDirFd, Temp, Ours);
+    if (::fstat(FFd, &FOurs) == 0) {
+        FSlot = ClaimSlot(FDirFd, Temp, FOurs);
+        FOursKnown = true;
+    }
     FTempName = Temp;
 }
 
@@ -675,10 +678,12 @@ TSyncLater::~TSyncLater()
         ::close(N.Fd);
 }
 
-void TSyncLater::Note(int Dir, const std::string& Path)
+void TSyncLater::Note(int Dir, const std::string& Path, std::optional<dev_t> Device)
 {
     struct stat St {};
-    if (::fstat(Dir, &St) != 0)
+    if (Device)
+        St.st_dev = *Device;
+    else if (::fstat(Dir, &St) != 0)
         return;
     std::lock_guard Lock(FMutex);
     for (const auto& N : FNoted)
@@ -736,7 +741,8 @@ void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
     FFd = -1;
     if (Later) {
         const auto Slash = FFinalPath.rfind('/');
-        Later->Note(FDirFd, Slash == std::string::npos ? "." : Slash == 0 ? "/" : FFinalPath.substr(0, Slash));
+        Later->Note(FDirFd, Slash == std::string::npos ? "." : Slash == 0 ? "/" : FFinalPath.substr(0, Slash),
+                    FOursKnown ? std::optional<dev_t>(FOurs.st_dev) : std::nullopt);
         return;
     }
     // The data is safe already; this makes the new name survive a crash too.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 #include <string>
 #include <sys/types.h>
@@ -27,8 +28,9 @@ public:
     TSyncLater(const TSyncLater&) = delete;
     TSyncLater& operator=(const TSyncLater&) = delete;
 
-    // Remembers the filesystem of the folder Dir (a descriptor; Path names it for messages).
-    void Note(int Dir, const std::string& Path);
+    // Remembers the filesystem of the folder Dir (a descriptor; Path names it for messages), whose
+    // device is Device when the caller knows it (a file's in that folder).
+    void Note(int Dir, const std::string& Path, std::optional<dev_t> Device = std::nullopt);
     struct TFailure {
         std::string Folder;  // a folder written on the filesystem that failed
         int Error;
@@ -97,6 +99,8 @@ private:
     int FFd = -1;
     mode_t FNewMode;
     int FSlot = -1;          // the cleanup slot while a temporary name exists
+    struct stat FOurs {};    // the new file as its temporary name was claimed
+    bool FOursKnown = false;
     int FReservedSlot = -1;  // the cleanup slot of the target's name while it is our empty reservation
     bool FReserved = false;  // the target's name is an empty file we made (through a dangling link)
     int FReservedFd = -1;    // that file, open while it lives
