@@ -124,10 +124,7 @@ inline void RC5DecryptVectors(const uint32_t* S, const uint8_t* In, uint8_t* Out
 template <class V, size_t G, bool Encrypting>
 inline void RC5Vectors(const uint32_t* S, const uint8_t* In, uint8_t* Out)
 {
-    if constexpr (Encrypting)
-        RC5EncryptVectors<V, G>(S, In, Out);
-    else
-        RC5DecryptVectors<V, G>(S, In, Out);
+    RC5HybridVectors<V, G, V, 0, Encrypting>(S, In, Out);
 }
 
 // Count blocks: Groups vectors of V and Extra blocks of W at a time, then one vector at a time;

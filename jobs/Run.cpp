@@ -435,11 +435,13 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
     // Items are taken in order; a folder is made while the lock is held, so that nothing that
     // goes into it starts before it is there, and a file waits while a job writes its name in
     // any case, so that two names of one file are told apart whatever the jobs at once.
-    TSyncLater Later;
+    std::optional<TSyncLater> Later;  // a run of one keeps a single job's syncs
+    if (Tally.Files > 1)
+        Later.emplace();
     const auto Work = [&](size_t Worker) {
         TRunOptions Mine = Options;
-        if (Tally.Files > 1)
-            Mine.SyncLater = &Later;
+        if (Later)
+            Mine.SyncLater = &*Later;
         Mine.OnBytes = [&Options, &Copied, Worker](int64_t Done, int64_t Total) {
             Copied[Worker].store(Done, std::memory_order_relaxed);
             if (Options.OnBytes)
@@ -541,6 +543,7 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
             Lock.lock();
         }
     }
-    Summary.Unsynced = Later.SyncAll();
+    if (Later)
+        Summary.Unsynced = Later->SyncAll();
     return Summary;
 }
