@@ -10,7 +10,7 @@ std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toSt
 
 QString ShownPath(const std::string& Path) { return QFile::decodeName(QByteArray::fromStdString(Path)); }
 
-std::vector<TRunItem> PlanWindowRun(const QStringList& Files, TRunDirection Direction)
+TRunPlan PlanWindowRun(const QStringList& Files, TRunDirection Direction)
 {
     TRunRequest Request;
     for (const QString& File : Files)
@@ -53,7 +53,7 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out)
 
 }  // namespace
 
-QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
+QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
                    const std::optional<TSyncLater::TFailure>& Unsynced)
 {
     using TResult = TRunOutcome::TResult;

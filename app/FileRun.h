@@ -12,11 +12,11 @@
 
 // What each of Files (absolute paths) becomes: files only, each beside its source; an existing
 // target is marked for the window to ask about.
-std::vector<TRunItem> PlanWindowRun(const QStringList& Files, TRunDirection Direction);
+TRunPlan PlanWindowRun(const QStringList& Files, TRunDirection Direction);
 
 // The box at the end of a run: what was written, what was not and why. Outcomes: one per item,
 // or none when nothing ran. Cancelled: the run was stopped, and the items never started say so.
-QString RunSummary(const std::vector<TRunItem>& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
+QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
                    const std::optional<TSyncLater::TFailure>& Unsynced = std::nullopt);
 
 // A path as the window shows it, and as the system takes it.

@@ -332,7 +332,8 @@ void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
     PendingRun = PlanWindowRun(Files, Direction);
     // Existing targets are asked about now, so the run itself asks nothing.
     int ForAll = -1;
-    for (TRunItem& Item : PendingRun) {
+    for (size_t I = 0; I < PendingRun.size(); ++I) {
+        const TRunItem Item = PendingRun[I];
         if (Item.Kind != TRunItem::TKind::File || !Item.TargetExists)
             continue;
         int Answer = ForAll;
@@ -345,17 +346,15 @@ void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
             if (Reply.ForAll && Reply.Button >= 0)
                 ForAll = Answer;
         }
-        if (Answer == 0) {
-            Item.Replace = true;
-        } else {
-            Item.Kind = TRunItem::TKind::Skipped;
-            Item.Why = TRefusal::UserSkipped;
-        }
+        if (Answer == 0)
+            PendingRun.Replace(I);
+        else
+            PendingRun.Skip(I);
     }
     const bool AnyToWrite = std::any_of(PendingRun.begin(), PendingRun.end(),
                                         [](const TRunItem& Item) { return Item.Kind == TRunItem::TKind::File; });
     if (!AnyToWrite) {
-        const std::vector<TRunItem> Items = std::move(PendingRun);
+        const TRunPlan Items = std::move(PendingRun);
         PendingRun.clear();
         ShowMessage(RunSummary(Items, {}, false));
         return;
@@ -592,7 +591,7 @@ void TForm1::Button5Click()
 
 void TForm1::StartRun()
 {
-    std::vector<TRunItem> Items = std::move(PendingRun);
+    const TRunPlan Items = std::move(PendingRun);
     PendingRun.clear();
     TJobKey Key(Password);
     int Last = 0;
@@ -600,19 +599,22 @@ void TForm1::StartRun()
         if (Items[I].Kind == TRunItem::TKind::File)
             Last = static_cast<int>(I) + 1;
     TRunSummary Summary;
+    std::vector<TRunOutcome> Outcomes;  // the window's runs are of the files chosen: a few
     const TBusy Marked(Busy);
     FForm6->Run([&](TJobControl& Control) {
         TKeyedControl Keyed(Control, Key, Last);
         TRunOptions Options;
         Options.FilesOnly = true;
         Options.Control = &Keyed;
-        Summary = RunPlan(Items, Key.Text(), Options);
+        TRunReport Report;
+        Report.OnItem = [&Outcomes](const TRunItem&, const TRunOutcome& Out) { Outcomes.push_back(Out); };
+        Summary = RunPlan(Items, Key.Text(), Options, Report);
     });
     Key.Wipe();
-    const bool AllWell = std::all_of(Summary.Outcomes.begin(), Summary.Outcomes.end(), [](const TRunOutcome& Out) {
+    const bool AllWell = std::all_of(Outcomes.begin(), Outcomes.end(), [](const TRunOutcome& Out) {
         return Out.Result == TRunOutcome::TResult::Written || Out.Result == TRunOutcome::TResult::Skipped;
     });
-    const QString Text = RunSummary(Items, Summary.Outcomes, Summary.Cancelled, Summary.Unsynced);
+    const QString Text = RunSummary(Items, Outcomes, Summary.Cancelled, Summary.Unsynced);
     if ((AllWell || Summary.Cancelled) && !Summary.Unsynced)
         ShowMessage(Text);
     else

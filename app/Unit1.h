@@ -111,7 +111,7 @@ private:
     // Whether the password dialog has given a password (possibly empty) since the start.
     bool PasswordGiven = false;
     // A run of files waiting for its password.
-    std::vector<TRunItem> PendingRun;
+    TRunPlan PendingRun;
     bool RunWaiting = false;
     // A job is under way: nothing else starts.
     bool Busy = false;

@@ -120,7 +120,7 @@ TRunRequest RequestOf(const TArguments& Args)
     return R;
 }
 
-bool IsSingleJob(const TArguments& Args, const std::vector<TRunItem>& Plan)
+bool IsSingleJob(const TArguments& Args, const TRunPlan& Plan)
 {
     return !Args.Many && Plan.size() == 1 && Plan.front().TopLevel;
 }
@@ -176,7 +176,7 @@ int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string
     return 0;
 }
 
-int RunMany(const TArguments& Args, const std::vector<TRunItem>& Plan, const std::string& Password)
+int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Password)
 {
     const bool OnTerminal = ::isatty(STDERR_FILENO) == 1 && !Args.Quiet;
     TProgressLine Progress(OnTerminal);

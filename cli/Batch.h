@@ -14,7 +14,7 @@ TRunRequest RequestOf(const TArguments& Args);
 
 // Whether Plan is the form with one file and its target (or standard input and output), which
 // is worded as one job; else it is a run of many files (a folder made again included).
-bool IsSingleJob(const TArguments& Args, const std::vector<TRunItem>& Plan);
+bool IsSingleJob(const TArguments& Args, const TRunPlan& Plan);
 
 // Says why the single job cannot run, before the password is asked for; warns of a target's
 // other hard links. Returns the exit status when it cannot run.
@@ -25,4 +25,4 @@ int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string
 
 // Runs the plan of many files, up to Args.Jobs at once, and reports each in order as it ends,
 // then the summary; the exit status: 0 when every file was written, else 1.
-int RunMany(const TArguments& Args, const std::vector<TRunItem>& Plan, const std::string& Password);
+int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Password);

@@ -113,16 +113,99 @@ bool IsOtherName(const std::string& Path)
 
 using TIdentity = std::pair<dev_t, ino_t>;
 
+uint64_t HashOf(std::string_view Text) { return std::hash<std::string_view>()(Text); }
+
+}  // namespace
+
+uint32_t TRunPlan::Keep(std::string_view Text)
+{
+    if (FText.size() + Text.size() > UINT32_MAX)
+        throw std::bad_alloc();  // 4 GiB of names
+    const auto At = static_cast<uint32_t>(FText.size());
+    FText.append(Text);
+    return At;
+}
+
+std::string TRunPlan::SourceOf(size_t Index) const
+{
+    const TEntry& E = FEntries[Index];
+    const std::string_view Own = Text(E.Source, E.SourceSize);
+    return E.SourceInParent ? Join(SourceOf(static_cast<size_t>(E.Parent)), std::string(Own)) : std::string(Own);
+}
+
+std::string TRunPlan::TargetOf(size_t Index) const
+{
+    const TEntry& E = FEntries[Index];
+    switch (E.TargetHow) {
+    case TTargetHow::None:
+        break;
+    case TTargetHow::Full:
+        return std::string(Text(E.Target, E.TargetSize));
+    case TTargetHow::InParent:
+    case TTargetHow::InParentRenamed: {
+        const std::string Name(Text(E.Source, E.SourceSize));
+        return Join(TargetOf(static_cast<size_t>(E.Parent)),
+                    E.TargetHow == TTargetHow::InParent ? Name : TargetName(Name, E.Encrypt));
+    }
+    }
+    return {};
+}
+
+TRunItem TRunPlan::operator[](size_t Index) const
+{
+    const TEntry& E = FEntries[Index];
+    TRunItem I;
+    I.Kind = static_cast<TRunItem::TKind>(E.Kind);
+    I.Source = SourceOf(Index);
+    I.Target = TargetOf(Index);
+    I.Encrypt = E.Encrypt;
+    I.Why = static_cast<TRefusal>(E.Why);
+    I.Error = E.Error;
+    if (const auto O = FOthers.find(Index); O != FOthers.end())
+        I.Other = O->second;
+    I.Mode = E.Type;
+    I.Parent = E.Parent;
+    I.Size = E.Size;
+    I.TopLevel = E.TopLevel;
+    I.TargetExists = E.TargetExists;
+    I.TargetLinked = E.TargetLinked;
+    I.Replace = E.Replace;
+    return I;
+}
+
+void TRunPlan::clear()
+{
+    FEntries.clear();
+    FText.clear();
+    FOthers.clear();
+}
+
+void TRunPlan::Replace(size_t Index) { FEntries[Index].Replace = true; }
+
+void TRunPlan::Skip(size_t Index)
+{
+    FEntries[Index].Kind = static_cast<uint8_t>(TRunItem::TKind::Skipped);
+    FEntries[Index].Why = static_cast<uint8_t>(TRefusal::UserSkipped);
+}
+
 class TPlanner {
 public:
+    using TKind = TRunItem::TKind;
+    using TEntry = TRunPlan::TEntry;
+    using THow = TRunPlan::TTargetHow;
+
     explicit TPlanner(const TRunRequest& Request) : R(Request) {}
 
-    std::vector<TRunItem> Plan()
+    TRunPlan Plan()
     {
         for (const auto& S : R.Sources)
             Operand(S);
+        std::sort(Sources.begin(), Sources.end());
+        Sources.erase(std::unique(Sources.begin(), Sources.end()), Sources.end());
         Collisions();
-        return std::move(Items);
+        Sources = {};
+        CaseMeetings();
+        return std::move(P);
     }
 
 private:
@@ -132,55 +215,77 @@ private:
                (R.Direction == TRunDirection::ByName && TargetName(Name, false).empty());
     }
 
-    TRunItem& Add(TRunItem::TKind Kind, const std::string& Source, int64_t Parent, bool Top)
+    // Source: the whole path, or with Parent a folder item and InParent, the last part.
+    TEntry& Add(TKind Kind, std::string_view Source, int64_t Parent, bool Top, bool InParent = false)
     {
-        TRunItem& I = Items.emplace_back();
-        I.Kind = Kind;
-        I.Source = Source;
-        I.Parent = Parent;
-        I.TopLevel = Top;
-        I.Encrypt = R.Direction != TRunDirection::Decrypt;
-        return I;
+        if (P.FEntries.size() >= INT32_MAX)
+            throw std::bad_alloc();
+        TEntry& E = P.FEntries.emplace_back();
+        E.Kind = static_cast<uint8_t>(Kind);
+        E.Source = P.Keep(Source);
+        E.SourceSize = static_cast<uint32_t>(Source.size());
+        E.SourceInParent = InParent;
+        E.Parent = static_cast<int32_t>(Parent);
+        E.TopLevel = Top;
+        E.Encrypt = R.Direction != TRunDirection::Decrypt;
+        return E;
     }
+
+    void SetTarget(TEntry& E, std::string_view Target)
+    {
+        E.TargetHow = THow::Full;
+        E.Target = P.Keep(Target);
+        E.TargetSize = static_cast<uint32_t>(Target.size());
+    }
+
+    int64_t Last() const { return static_cast<int64_t>(P.FEntries.size()) - 1; }
 
     void Refuse(const std::string& Source, TRefusal Why, int Error, int64_t Parent, bool Top,
                 const std::string& Target = {})
     {
-        TRunItem& I = Add(TRunItem::TKind::Refused, Source, Parent, Top);
-        I.Why = Why;
-        I.Error = Error;
-        I.Target = Target;
+        TEntry& E = Add(TKind::Refused, Source, Parent, Top);
+        E.Why = static_cast<uint8_t>(Why);
+        E.Error = Error;
+        if (!Target.empty())
+            SetTarget(E, Target);
     }
 
     void Operand(const std::string& Source)
     {
         struct stat St {};
         if (Source == "-") {  // standard input, for the one source of As
-            TRunItem& I = Add(TRunItem::TKind::File, Source, -1, true);
-            I.Target = R.Target;
+            SetTarget(Add(TKind::File, Source, -1, true), R.Target);
             // It counts only against standard output (... - - < f >> f): a file named as the
             // target is replaced by a new one while the old one is read.
             if (R.Target == "-" && ::fstat(STDIN_FILENO, &St) == 0 && S_ISREG(St.st_mode))
-                Sources.insert({St.st_dev, St.st_ino});
+                Sources.push_back({St.st_dev, St.st_ino});
             return;
         }
         if (::stat(Source.c_str(), &St) != 0)
             return Refuse(Source, TRefusal::CannotOpen, errno, -1, true);
         if (S_ISDIR(St.st_mode))
             return OperandFolder(Source);
-        Sources.insert({St.st_dev, St.st_ino});  // named, so never written over, even if refused
+        Sources.push_back({St.st_dev, St.st_ino});  // named, so never written over, even if refused
         if (::access(Source.c_str(), R_OK) != 0)
             return Refuse(Source, TRefusal::CannotOpen, errno, -1, true);
         const int64_t Size = S_ISREG(St.st_mode) ? St.st_size : -1;
         if (R.Placement == TPlacement::As) {
-            TRunItem& I = Add(TRunItem::TKind::File, Source, -1, true);
-            I.Target = R.Target;
-            I.Size = Size;
-            I.Encrypt = EncryptsName(BaseName(Source));
+            TEntry& E = Add(TKind::File, Source, -1, true);
+            SetTarget(E, R.Target);
+            E.Size = Size;
+            E.Encrypt = EncryptsName(BaseName(Source));
             return;
         }
         const std::string Folder = R.Placement == TPlacement::Into ? R.Target : DirName(Source);
-        AddFile(Source, BaseName(Source), Folder, -1, Size, true);
+        const std::string Name = BaseName(Source);
+        const bool Encrypt = EncryptsName(Name);
+        const std::string Target = TargetName(Name, Encrypt);
+        if (Target.empty())
+            return Refuse(Source, TRefusal::NoVlqEnding, 0, -1, true);
+        TEntry& E = Add(TKind::File, Source, -1, true);
+        E.Encrypt = Encrypt;
+        SetTarget(E, Join(Folder, Target));
+        E.Size = Size;
     }
 
     void OperandFolder(const std::string& Source)
@@ -200,29 +305,12 @@ private:
         struct stat St {};
         if (::stat(Target.c_str(), &St) == 0 && !S_ISDIR(St.st_mode))
             return Refuse(Source, TRefusal::FolderOverFile, 0, -1, true, Target);
-        TRunItem& I = Add(TRunItem::TKind::Folder, Source, -1, true);
-        I.Target = Target;
-        Tree(Source, Target, static_cast<int64_t>(Items.size()) - 1);
+        SetTarget(Add(TKind::Folder, Source, -1, true), Target);
+        Tree(Source, Last());
     }
 
-    void AddFile(const std::string& Source, const std::string& Name, const std::string& Folder, int64_t Parent,
-                 int64_t Size, bool Top)
-    {
-        const bool Encrypt = EncryptsName(Name);
-        const std::string Target = TargetName(Name, Encrypt);
-        if (Target.empty() && !Top) {  // other files among the .vlq ones of a tree: left as they are
-            Add(TRunItem::TKind::Skipped, Source, Parent, Top).Why = TRefusal::NoVlqEnding;
-            return;
-        }
-        if (Target.empty())
-            return Refuse(Source, TRefusal::NoVlqEnding, 0, Parent, Top);
-        TRunItem& I = Add(TRunItem::TKind::File, Source, Parent, Top);
-        I.Encrypt = Encrypt;
-        I.Target = Join(Folder, Target);
-        I.Size = Size;
-    }
-
-    void Tree(const std::string& Folder, const std::string& Target, int64_t Parent)
+    // The folder item Parent's contents: each item its name in the folder.
+    void Tree(const std::string& Folder, int64_t Parent)
     {
         TListing Listing = R.ListFolder ? R.ListFolder(Folder) : ListNames(Folder);
         std::vector<std::string>& Names = Listing.Names;
@@ -232,74 +320,136 @@ private:
         else if (Listing.ReadError != 0)
             Refuse(Folder, TRefusal::CannotList, Listing.ReadError, Parent, false);
         std::sort(Names.begin(), Names.end());  // the same order on every run
-        for (const auto& Name : Names) {
+        for (auto& Name : Names) {
             const std::string Path = Join(Folder, Name);
             struct stat St {};
             if (::lstat(Path.c_str(), &St) != 0) {
-                Refuse(Path, TRefusal::CannotOpen, errno, Parent, false);
+                Add(TKind::Refused, Name, Parent, false, true).Error = errno;
+                P.FEntries.back().Why = static_cast<uint8_t>(TRefusal::CannotOpen);
             } else if (S_ISDIR(St.st_mode)) {
-                TRunItem& I = Add(TRunItem::TKind::Folder, Path, Parent, false);
-                I.Target = Join(Target, Name);
-                Tree(Path, Join(Target, Name), static_cast<int64_t>(Items.size()) - 1);
+                Add(TKind::Folder, Name, Parent, false, true).TargetHow = THow::InParent;
+                Tree(Path, Last());
             } else if (S_ISREG(St.st_mode)) {
-                Sources.insert({St.st_dev, St.st_ino});
-                AddFile(Path, Name, Target, Parent, St.st_size, false);
+                Sources.push_back({St.st_dev, St.st_ino});
+                const bool Encrypt = EncryptsName(Name);
+                if (TargetName(Name, Encrypt).empty()) {  // other files among the .vlq ones of a tree: left as they are
+                    Add(TKind::Skipped, Name, Parent, false, true).Why = static_cast<uint8_t>(TRefusal::NoVlqEnding);
+                    continue;
+                }
+                TEntry& E = Add(TKind::File, Name, Parent, false, true);
+                E.Encrypt = Encrypt;
+                E.TargetHow = THow::InParentRenamed;
+                E.Size = St.st_size;
             } else {
                 // Links are not followed and special files not read: either may lead anywhere.
-                TRunItem& I = Add(TRunItem::TKind::Skipped, Path, Parent, false);
-                I.Why = S_ISLNK(St.st_mode) ? TRefusal::Link : TRefusal::Special;
-                I.Mode = St.st_mode;
+                TEntry& E = Add(TKind::Skipped, Name, Parent, false, true);
+                E.Why = static_cast<uint8_t>(S_ISLNK(St.st_mode) ? TRefusal::Link : TRefusal::Special);
+                E.Type = static_cast<uint16_t>(St.st_mode & S_IFMT);
                 // Not read, but what they lead to is not written over either.
                 if (struct stat To {}; ::stat(Path.c_str(), &To) == 0 && !S_ISDIR(To.st_mode))
-                    Sources.insert({To.st_dev, To.st_ino});
+                    Sources.push_back({To.st_dev, To.st_ino});
             }
+            std::string().swap(Name);  // what is kept of it is in the plan
         }
+    }
+
+    bool IsFile(const TEntry& E) const { return E.Kind == static_cast<uint8_t>(TKind::File); }
+
+    size_t Files() const
+    {
+        return static_cast<size_t>(std::count_if(P.FEntries.begin(), P.FEntries.end(), [this](const TEntry& E) { return IsFile(E); }));
+    }
+
+    void RefuseFile(TEntry& E, TRefusal Why)
+    {
+        E.Kind = static_cast<uint8_t>(TKind::Refused);
+        E.Why = static_cast<uint8_t>(Why);
+        if (Why == TRefusal::SameTarget)  // what it would replace is the first one's
+            E.TargetExists = E.TargetLinked = false;
     }
 
     // Nothing the run reads is written over, no target is made twice, and an existing target
-    // is replaced only as the policy says.
+    // is replaced only as the policy says. Targets are told apart by a hash, then by name.
     void Collisions()
     {
         struct stat St {};
-        std::map<std::string, const TRunItem*> ByTarget;
-        for (auto& I : Items) {
-            if (I.Kind != TRunItem::TKind::File)
+        std::vector<std::pair<uint64_t, uint32_t>> ByTarget;  // (hash of the target, item)
+        ByTarget.reserve(Files());
+        for (size_t Index = 0; Index < P.size(); ++Index) {
+            TEntry& E = P.FEntries[Index];
+            if (!IsFile(E))
                 continue;
-            const bool Exists = I.Target == "-" ? ::fstat(STDOUT_FILENO, &St) == 0 && S_ISREG(St.st_mode)
-                                                : ::stat(I.Target.c_str(), &St) == 0;
-            if (Exists && Sources.count({St.st_dev, St.st_ino}) != 0) {
-                I.Kind = TRunItem::TKind::Refused;
-                I.Why = TRefusal::TargetIsSource;
-                continue;
-            }
-            if (I.Target == "-")
-                continue;
-            const std::string Key = std::filesystem::path(I.Target).lexically_normal().string();
-            if (const auto [At, New] = ByTarget.emplace(Key, &I); !New) {
-                I.Kind = TRunItem::TKind::Refused;
-                I.Why = TRefusal::SameTarget;
-                I.Other = At->second->Source;
+            const std::string Target = P.TargetOf(Index);
+            const bool Exists = Target == "-" ? ::fstat(STDOUT_FILENO, &St) == 0 && S_ISREG(St.st_mode)
+                                              : ::stat(Target.c_str(), &St) == 0;
+            if (Exists && std::binary_search(Sources.begin(), Sources.end(), TIdentity{St.st_dev, St.st_ino})) {
+                RefuseFile(E, TRefusal::TargetIsSource);
                 continue;
             }
-            if (!Exists || !S_ISREG(St.st_mode))
+            if (Target == "-")
                 continue;
-            I.TargetExists = true;
-            I.TargetLinked = St.st_nlink > 1;
-            if (R.Replace == TReplacePolicy::Always) {
-                I.Replace = true;
-            } else if (R.Replace == TReplacePolicy::Never) {
-                I.Kind = TRunItem::TKind::Refused;
-                I.Why = TRefusal::TargetExists;
+            E.TargetExists = Exists && S_ISREG(St.st_mode);
+            E.TargetLinked = E.TargetExists && St.st_nlink > 1;
+            ByTarget.emplace_back(HashOf(Normal(Target)), static_cast<uint32_t>(Index));
+        }
+        // The first of each target makes it; the others are refused.
+        std::sort(ByTarget.begin(), ByTarget.end());
+        for (size_t From = 0; From < ByTarget.size();) {
+            size_t To = From + 1;
+            while (To < ByTarget.size() && ByTarget[To].first == ByTarget[From].first)
+                ++To;
+            for (size_t A = From; To - From > 1 && A < To; ++A) {
+                const uint32_t First = ByTarget[A].second;
+                if (!IsFile(P.FEntries[First]))
+                    continue;
+                const std::string Key = Normal(P.TargetOf(First));
+                for (size_t B = A + 1; B < To; ++B) {
+                    TEntry& Other = P.FEntries[ByTarget[B].second];
+                    if (IsFile(Other) && Normal(P.TargetOf(ByTarget[B].second)) == Key) {
+                        RefuseFile(Other, TRefusal::SameTarget);
+                        P.FOthers[ByTarget[B].second] = P.SourceOf(First);
+                    }
+                }
             }
+            From = To;
+        }
+        for (auto& E : P.FEntries) {
+            if (!IsFile(E) || !E.TargetExists)
+                continue;
+            if (R.Replace == TReplacePolicy::Always)
+                E.Replace = true;
+            else if (R.Replace == TReplacePolicy::Never)
+                RefuseFile(E, TRefusal::TargetExists);
         }
     }
 
-    const TRunRequest& R;
-    std::vector<TRunItem> Items;
-    std::set<TIdentity> Sources;  // every file the run names or finds, as it was looked at
-};
+    // Where case does not count, two targets may be one file: the files whose targets differ
+    // only in case are marked, for the run to look at as it writes them.
+    void CaseMeetings()
+    {
+        std::vector<std::pair<uint64_t, uint32_t>> Folded;
+        Folded.reserve(Files());
+        for (size_t Index = 0; Index < P.size(); ++Index)
+            if (IsFile(P.FEntries[Index]) && P.FEntries[Index].TargetHow != THow::None)
+                if (const std::string T = P.TargetOf(Index); T != "-")
+                    Folded.emplace_back(HashOf(CaseFolded(T)), static_cast<uint32_t>(Index));
+        std::sort(Folded.begin(), Folded.end());
+        for (size_t I = 0; I < Folded.size(); ++I) {
+            const bool Before = I > 0 && Folded[I - 1].first == Folded[I].first;
+            const bool After = I + 1 < Folded.size() && Folded[I + 1].first == Folded[I].first;
+            P.FEntries[Folded[I].second].MayMeet = Before || After;
+        }
+    }
 
-}  // namespace
+    static std::string Normal(const std::string& Path)
+    {
+        return std::filesystem::path(Path).lexically_normal().string();
+    }
+
+    const TRunRequest& R;
+    TRunPlan P;
+    std::deque<TIdentity> Sources;  // every file the run names or finds, as it was looked at
+};
 
 std::string SourceName(const std::string& Source)
 {
@@ -311,7 +461,7 @@ std::string SourceName(const std::string& Source)
     return Real.empty() ? Name : BaseName(Real);
 }
 
-std::vector<TRunItem> PlanRun(const TRunRequest& Request) { return TPlanner(Request).Plan(); }
+TRunPlan PlanRun(const TRunRequest& Request) { return TPlanner(Request).Plan(); }
 
 TRunOutcome PlannedOutcome(const TRunItem& Item)
 {
@@ -401,34 +551,35 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     return Out;
 }
 
-TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Password, const TRunOptions& Options,
+TRunSummary RunPlan(const TRunPlan& Items, const std::string& Password, const TRunOptions& Options,
                     const TRunReport& Report)
 {
     using TResult = TRunOutcome::TResult;
     const size_t Count = Items.size();
     TRunSummary Summary;
-    Summary.Outcomes.resize(Count);
-    std::vector<TRunOutcome>& Outcomes = Summary.Outcomes;
-    std::vector<char> Ready(Count, 0), FolderMissing(Count, 0);
+    // The outcomes of the items ended and not yet reported: a run keeps no outcome of each file.
+    std::map<size_t, TRunOutcome> Ended;
+    std::vector<char> FolderMissing(Count, 0);
     TRunTally Tally;
-    for (const auto& I : Items) {
-        if (I.Kind != TRunItem::TKind::File)
+    for (size_t I = 0; I < Count; ++I) {
+        const TRunItem Item = Items[I];
+        if (Item.Kind != TRunItem::TKind::File)
             continue;
         ++Tally.Files;
-        Tally.TotalBytes = Tally.TotalBytes < 0 || I.Size < 0 ? -1 : Tally.TotalBytes + I.Size;
+        Tally.TotalBytes = Tally.TotalBytes < 0 || Item.Size < 0 ? -1 : Tally.TotalBytes + Item.Size;
     }
 
     std::mutex Mutex;
     // The report is woken for items to show and at the end, else it looks every 100 ms: a
     // wake-up for each small file would cost as much as its job.
     std::condition_variable Changed;
-    std::condition_variable Ended;  // a job has ended: its name may be written again
+    std::condition_variable JobEnded;  // its name may be written again
     size_t Next = 0, Finished = 0;
     bool Stop = false;  // cancelled: nothing more is begun
     const size_t Workers = std::min<size_t>(std::max(Options.Jobs, 1), std::max<size_t>(Count, 1));
     auto Copied = std::make_unique<std::atomic<int64_t>[]>(Workers);  // each worker's file so far
-    // The targets written, case folded, with their sources: where case does not count (FAT,
-    // exFAT) two names are one file.
+    // The targets written, case folded, with their sources, of the files whose targets differ
+    // from another's only in case: where case does not count (FAT, exFAT) two names are one file.
     std::map<std::string, std::string> Made;
     std::multiset<std::string> Running;  // the targets of the jobs under way, case folded
 
@@ -450,14 +601,15 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
         std::unique_lock Lock(Mutex);
         while (Next < Count) {
             const size_t Index = Next++;
-            const TRunItem& Item = Items[Index];
-            TRunOutcome& Out = Outcomes[Index];
+            const TRunItem Item = Items[Index];
+            TRunOutcome Out;
             const bool Orphan = Item.Parent >= 0 && FolderMissing[static_cast<size_t>(Item.Parent)];
             const bool IsFile = Item.Kind == TRunItem::TKind::File;
-            const std::string Folded = IsFile ? CaseFolded(Item.Target) : std::string();
-            if (IsFile && !Orphan && !Stop)  // its name, in any case, is written no more
-                Ended.wait(Lock, [&] { return Running.count(Folded) == 0; });
-            const auto M = IsFile ? Made.find(Folded) : Made.end();
+            const bool MayMeet = IsFile && Items.MayMeetInCase(Index);
+            const std::string Folded = MayMeet ? CaseFolded(Item.Target) : std::string();
+            if (MayMeet && !Orphan && !Stop)  // its name, in any case, is written no more
+                JobEnded.wait(Lock, [&] { return Running.count(Folded) == 0; });
+            const auto M = MayMeet ? Made.find(Folded) : Made.end();
             if (Stop || Orphan) {
                 FolderMissing[Index] = Item.Kind == TRunItem::TKind::Folder;
                 Tally.FilesDone += IsFile;
@@ -483,27 +635,30 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
                 Out = PlannedOutcome(Item);
                 FolderMissing[Index] = true;  // a refused folder has nothing made in it
             } else {
-                const auto At = Running.insert(Folded);
+                const auto At = MayMeet ? Running.insert(Folded) : Running.end();
                 Lock.unlock();
                 if (Options.Control)
                     Options.Control->File(static_cast<int>(Index) + 1, static_cast<int>(Count), BaseName(Item.Source));
                 TRunOutcome Done = RunOne(Item, Password, Mine, Options.Control);
                 Lock.lock();
-                Running.erase(At);
-                Ended.notify_all();
+                if (MayMeet) {
+                    Running.erase(At);
+                    JobEnded.notify_all();
+                }
                 Out = std::move(Done);
-                if (Out.Result == TResult::Written)
+                if (MayMeet && Out.Result == TResult::Written)
                     Made.emplace(Folded, Item.Source);
                 if (Out.Result == TResult::Cancelled)
                     Stop = true;
                 ++Tally.FilesDone;
                 Tally.BytesDone += Copied[Worker].exchange(0);
             }
-            Ready[Index] = 1;
+            const bool SayNow = Out.Result != TResult::Written && Out.Result != TResult::FolderMade;
+            Ended.emplace(Index, std::move(Out));
             ++Finished;
             // A file written or a folder made waits for the report's next look; what it must say
             // at once, and the end, wake it.
-            if ((Out.Result != TResult::Written && Out.Result != TResult::FolderMade) || Finished == Count)
+            if (SayNow || Finished == Count)
                 Changed.notify_one();
         }
     };
@@ -522,16 +677,15 @@ TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Passw
         // Reports each item when it and all before it have ended: the same order whatever -j.
         std::unique_lock Lock(Mutex);
         for (size_t Shown = 0; Shown < Count;) {
-            Changed.wait_for(Lock, std::chrono::milliseconds(100), [&] { return Ready[Shown] != 0; });
-            std::vector<size_t> Now;
-            for (; Shown < Count && Ready[Shown]; ++Shown)
-                Now.push_back(Shown);
+            Changed.wait_for(Lock, std::chrono::milliseconds(100), [&] { return Ended.count(Shown) != 0; });
+            std::vector<std::pair<size_t, TRunOutcome>> Now;
+            for (auto At = Ended.find(Shown); At != Ended.end() && At->first == Shown; At = Ended.erase(At), ++Shown)
+                Now.emplace_back(Shown, std::move(At->second));
             TRunTally Snapshot = Tally;
             for (size_t W = 0; W < Workers; ++W)
                 Snapshot.BytesDone += Copied[W].load(std::memory_order_relaxed);
             Lock.unlock();
-            for (const size_t I : Now) {
-                const TRunOutcome& O = Outcomes[I];
+            for (const auto& [I, O] : Now) {
                 Summary.Written += O.Result == TResult::Written;
                 Summary.Failed += O.Result == TResult::Failed || O.Result == TResult::Refused;
                 Summary.Cancelled = Summary.Cancelled || O.Result == TResult::Cancelled;

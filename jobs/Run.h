@@ -5,11 +5,16 @@
 #include "jobs/FileJobs.h"
 #include "jobs/FileKind.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -104,9 +109,74 @@ struct TRunItem {
     bool Replace = false;           // whether an existing regular target is replaced
 };
 
-// What each source becomes, in the order a run reports them: every folder before what goes
-// into it. Looks at the files but writes nothing. Identity is by device and inode.
-std::vector<TRunItem> PlanRun(const TRunRequest& Request);
+// A run's items, in the order a run reports them: every folder before what goes into it. A run
+// may hold a million files, so an item found in a folder is kept as its name and its folder's
+// item (about 40 bytes and the name), and made whole when asked for.
+class TRunPlan {
+public:
+    size_t size() const { return FEntries.size(); }
+    bool empty() const { return FEntries.empty(); }
+    TRunItem operator[](size_t Index) const;
+    TRunItem front() const { return (*this)[0]; }
+    void clear();
+    // The caller's answer for an existing target (TReplacePolicy::Ask): replace it, or skip it.
+    void Replace(size_t Index);
+    void Skip(size_t Index);
+    // Whether another file of the plan makes a target of the same name where case does not count.
+    bool MayMeetInCase(size_t Index) const { return FEntries[Index].MayMeet; }
+
+    class TIterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TRunItem;
+        using reference = TRunItem;
+        using pointer = void;
+        using difference_type = std::ptrdiff_t;
+        TIterator(const TRunPlan* Plan, size_t Index) : FPlan(Plan), FIndex(Index) {}
+        TRunItem operator*() const { return (*FPlan)[FIndex]; }
+        TIterator& operator++() { return ++FIndex, *this; }
+        TIterator operator++(int) { TIterator Was = *this; ++FIndex; return Was; }
+        bool operator==(const TIterator& Other) const { return FIndex == Other.FIndex; }
+    private:
+        const TRunPlan* FPlan;
+        size_t FIndex;
+    };
+    TIterator begin() const { return {this, 0}; }
+    TIterator end() const { return {this, size()}; }
+
+private:
+    friend class TPlanner;
+    enum class TTargetHow : uint8_t { None, Full, InParent, InParentRenamed };
+    struct TEntry {
+        uint32_t Source = 0, SourceSize = 0;  // in FText: the whole path, or (SourceInParent) the last part
+        uint32_t Target = 0, TargetSize = 0;  // in FText, for TTargetHow::Full
+        int32_t Parent = -1;
+        int32_t Error = 0;
+        int64_t Size = -1;
+        uint8_t Kind = 0;  // TRunItem::TKind
+        uint8_t Why = 0;   // TRefusal
+        uint16_t Type = 0;  // Special: the file's type bits
+        TTargetHow TargetHow = TTargetHow::None;
+        bool SourceInParent : 1 = false;
+        bool Encrypt : 1 = true;
+        bool TopLevel : 1 = true;
+        bool TargetExists : 1 = false;
+        bool TargetLinked : 1 = false;
+        bool Replace : 1 = false;
+        bool MayMeet : 1 = false;
+    };
+    uint32_t Keep(std::string_view Text);
+    std::string_view Text(uint32_t At, uint32_t Size) const { return {FText.data() + At, Size}; }
+    std::string SourceOf(size_t Index) const;
+    std::string TargetOf(size_t Index) const;
+
+    std::deque<TEntry> FEntries;  // no copy of them all as they grow
+    std::string FText;
+    std::map<size_t, std::string> FOthers;  // SameTarget: the other source
+};
+
+// What each source becomes. Looks at the files but writes nothing. Identity is by device and inode.
+TRunPlan PlanRun(const TRunRequest& Request);
 
 // The name a source takes in a target folder: its last part, after "." and ".." are resolved.
 std::string SourceName(const std::string& Source);
@@ -165,7 +235,6 @@ struct TRunReport {
 };
 
 struct TRunSummary {
-    std::vector<TRunOutcome> Outcomes;  // one per item
     int64_t Written = 0, Failed = 0;
     bool Cancelled = false;
     // A run of many files syncs each filesystem it wrote to once, at its end: the first that
@@ -178,5 +247,5 @@ struct TRunSummary {
 // of one target are never written over each other. A cancel stops the run: the file under way
 // is removed, the items not begun stay NotRun. With more than one file, new files are synced
 // together at the end, before it returns (a replacement still before it replaces).
-TRunSummary RunPlan(const std::vector<TRunItem>& Items, const std::string& Password, const TRunOptions& Options,
+TRunSummary RunPlan(const TRunPlan& Items, const std::string& Password, const TRunOptions& Options,
                     const TRunReport& Report = {});

@@ -130,6 +130,10 @@ TEST_F(RunTest, PlansWhatEachSourceBecomesAndWhyOneIsRefused)
               (L{"refused e/plain (no .vlq)", "file e/x.vlq -> out/x [decrypt]", "file e/X.vlq -> out/X [decrypt]"}));
     // Two sources, one target: the second is left out, whatever the replace policy.
     EXPECT_EQ(Plan(Into({"a", "dup/a"}, "out")), (L{"file a -> out/a.vlq", "refused dup/a -> out/a.vlq (same target: a)"}));
+    // ... each later one names the first, however the targets were spelt.
+    EXPECT_EQ(Plan(Into({"dup/a", "b", "a", "./a"}, "out/")),
+              (L{"file dup/a -> out/a.vlq", "file b -> out/b.vlq", "refused a -> out/a.vlq (same target: dup/a)",
+                 "refused ./a -> out/a.vlq (same target: dup/a)"}));
     // A target that leads to the source by a link is the source.
     TRunRequest Link = Into({"s/k.vlq"}, "s", false, Dec);
     Link.Replace = TReplacePolicy::Always;
@@ -256,11 +260,12 @@ TEST_F(RunTest, ACancelRemovesTheFileUnderWayAndBeginsNoOther)
     R.Replace = TReplacePolicy::Always;
     TRunOptions Options;
     Options.Control = &Stop;
-    const TRunSummary Summary = RunPlan(PlanRun(R), "pw", Options);
+    std::vector<TRunOutcome::TResult> Results;
+    TRunReport Report;
+    Report.OnItem = [&Results](const TRunItem&, const TRunOutcome& Out) { Results.push_back(Out.Result); };
+    const TRunSummary Summary = RunPlan(PlanRun(R), "pw", Options, Report);
     EXPECT_TRUE(Summary.Cancelled);
-    ASSERT_EQ(Summary.Outcomes.size(), 2u);
-    EXPECT_EQ(Summary.Outcomes[0].Result, TRunOutcome::TResult::Cancelled);
-    EXPECT_EQ(Summary.Outcomes[1].Result, TRunOutcome::TResult::NotRun);
+    EXPECT_EQ(Results, (std::vector{TRunOutcome::TResult::Cancelled, TRunOutcome::TResult::NotRun}));
     EXPECT_EQ(ReadFile(PathOf("out/big.vlq")), Pattern(3)) << "the old target stays";
     EXPECT_FALSE(fs::exists(PathOf("out/a.vlq")));
 }
