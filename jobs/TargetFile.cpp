@@ -14,8 +14,11 @@ constexpr int32_t BuffersBehind = 3;
 
 TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) : FReplace(Replace)
 {
+    // Most targets are new: one look at the name tells, and the link it may be is followed only
+    // when it is one.
     struct stat St {};
-    const bool Exists = ::stat(Path.c_str(), &St) == 0;
+    const bool Named = ::lstat(Path.c_str(), &St) == 0;
+    const bool Exists = Named && (!S_ISLNK(St.st_mode) || ::stat(Path.c_str(), &St) == 0);
     if (Exists && FileIsHeld(Path))  // the source, a FIFO or device too: refuse before writing
         throw ETargetIsSource(Path);
     if (Exists && !S_ISREG(St.st_mode)) {
@@ -24,7 +27,7 @@ TTargetFile::TTargetFile(const std::string& Path, mode_t NewMode, bool Replace) 
     } else {
         if (Exists && !Replace)
             throw ETargetExists(Path);
-        FAtomic = std::make_unique<TAtomicFile>(Path, NewMode);
+        FAtomic = std::make_unique<TAtomicFile>(Path, NewMode, !Named);
         FStream = std::make_unique<THandleStream>(FAtomic->Handle());
     }
     FBuffered = std::make_unique<TBufferedWriteStream>(*FStream, TBufferedWriteStream::DefaultBufferSize, BuffersBehind);

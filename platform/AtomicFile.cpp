@@ -448,10 +448,11 @@ mode_t CurrentUmask()
 
 void RemoveUnfinishedFilesOnSignals() { InstallCleanup(); }
 
-TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path), FNewMode(NewMode & 07777)
+TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode, bool NameFree)
+    : FPath(Path), FNewMode(NewMode & 07777)
 {
     try {
-        Resolve(Path);
+        Resolve(Path, NameFree);
     } catch (...) {
         RemoveReservation();
         ReleaseSlot(FReservedSlot);
@@ -462,7 +463,7 @@ TAtomicFile::TAtomicFile(const std::string& Path, mode_t NewMode) : FPath(Path),
     }
 }
 
-void TAtomicFile::Resolve(const std::string& Path)
+void TAtomicFile::Resolve(const std::string& Path, bool NameFree)
 {
     auto Fail = [&](int Error) { throw EFCreateError(Format(Msg::FCreateError, Path), Error); };
     if (Path.empty() || Path.back() == '/')
@@ -476,7 +477,7 @@ void TAtomicFile::Resolve(const std::string& Path)
     std::optional<TNamingStep> Reserving;  // from making the reservation to claiming its slot
     struct stat Expected {};
     struct stat Link {};
-    if (::lstat(Path.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+    if (!NameFree && ::lstat(Path.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
         const TFd Target(::open(Path.c_str(), O_PATH | O_CLOEXEC));
         if (Target.Get() >= 0) {
             if (::fstat(Target.Get(), &Expected) != 0)
@@ -517,7 +518,7 @@ void TAtomicFile::Resolve(const std::string& Path)
         FReservedSlot = ClaimSlot(FDirFd, FName, Expected);
     Reserving.reset();
     struct stat St {};
-    if (::fstatat(FDirFd, FName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
+    if (!NameFree && ::fstatat(FDirFd, FName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
         Fail(EISDIR);
 
     // Nameless while written: nobody can open it, and even SIGKILL or a power loss leaves
@@ -680,12 +681,19 @@ TSyncLater::~TSyncLater()
 
 void TSyncLater::Note(int Dir, const std::string& Path, std::optional<dev_t> Device)
 {
+    {
+        // A run writes folder after folder: the one noted last needs no second look.
+        std::lock_guard Lock(FMutex);
+        if (Path == FLastFolder)
+            return;
+    }
     struct stat St {};
     if (Device)
         St.st_dev = *Device;
     else if (::fstat(Dir, &St) != 0)
         return;
     std::lock_guard Lock(FMutex);
+    FLastFolder = Path;
     for (const auto& N : FNoted)
         if (N.Device == St.st_dev)
             return;
@@ -704,10 +712,36 @@ std::optional<TSyncLater::TFailure> TSyncLater::SyncAll()
     return First;
 }
 
+// A new nameless file that replaces nothing is linked under the target's name at once: the
+// link cannot replace what may have appeared there, and the name appears with the whole file
+// behind it, so there is no temporary name to claim, check or clean up. False when the file is
+// not such a one.
+bool TAtomicFile::LinkInPlace(TSyncLater* Later)
+{
+    if (!FTempName.empty() || FReserved)
+        return false;
+    if (::fchmod(FFd, FNewMode & ~(Later ? Later->Umask() : CurrentUmask())) != 0 && !CannotKeepModes(errno))
+        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
+    if (!Later && ::fsync(FFd) != 0)
+        throw EWriteError(Msg::WriteError, errno);
+    const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
+    if (::linkat(AT_FDCWD, Proc.c_str(), FDirFd, FName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST)
+            throw ETargetExists(FPath);
+        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
+    }
+    FCommitted = true;
+    return true;
+}
+
 void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
 {
     if (FCommitted)
         return;
+    if (!Replace && LinkInPlace(Later)) {
+        AfterCommit(Later);
+        return;
+    }
     // What the new file replaces: an existing regular file keeps its mode, owner, group and
     // attributes; a new one gets the mode asked for. Until here the data is private.
     const TFd Existing(::openat(FDirFd, FName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -737,6 +771,11 @@ void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
         ReleaseSlot(FSlot);
         ReleaseSlot(FReservedSlot);
     }
+    AfterCommit(Later);
+}
+
+void TAtomicFile::AfterCommit(TSyncLater* Later)
+{
     ::close(FFd);
     FFd = -1;
     if (Later) {

@@ -49,6 +49,7 @@ private:
         std::string Folder;
     };
     std::vector<TNoted> FNoted;
+    std::string FLastFolder;
 };
 
 class TAtomicFile {
@@ -61,7 +62,8 @@ public:
     // which process and since when), private (0600) until Commit. NewMode: the permission bits
     // a target that does not exist yet gets, less the umask; an existing target keeps its own.
     // Raises EFCreateError naming Path when no new file can be made there (or Path is a folder).
-    explicit TAtomicFile(const std::string& Path, mode_t NewMode = 0666);
+    // NameFree: the caller found nothing at Path (lstat) just before, so it is not looked up again.
+    explicit TAtomicFile(const std::string& Path, mode_t NewMode = 0666, bool NameFree = false);
     // Without a Commit nothing of the new file is left (also on exit() and on SIGINT, SIGTERM
     // and SIGHUP once the program has called RemoveUnfinishedFilesOnSignals).
     ~TAtomicFile();
@@ -84,8 +86,10 @@ public:
     void Commit(bool Replace = true, TSyncLater* Later = nullptr);
 
 private:
-    void Resolve(const std::string& Path);
+    void Resolve(const std::string& Path, bool NameFree);
     void Link();
+    bool LinkInPlace(TSyncLater* Later);
+    void AfterCommit(TSyncLater* Later);
     void PutInPlace(bool Replace);
     void CarryOver(int ExistingFd, mode_t Mode);
     bool NamesOurFile() const;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -383,6 +384,39 @@ TEST_F(FileJobsTest, TheNewTargetIsNamelessWhileWritten)
     });
     EXPECT_EQ(During, Before) << "no name for another user to open or swap";
     EXPECT_EQ(ReadFile(PathOf("plain.vlq")), EncryptedWith("pw", Pattern(300000)));
+}
+
+// Without Replace, a target that someone makes while the job runs is theirs: the job fails with
+// "exists" and leaves it and nothing else, whether the new file was nameless or named, and
+// whether its sync waits for a run's end or not.
+TEST_F(FileJobsTest, ATargetMadeWhileTheJobRunsIsNotReplacedWithoutForce)
+{
+    WriteFile(PathOf("plain"), Pattern(300000));
+    for (const bool Nameless : {true, false}) {
+        for (const bool Later : {false, true}) {
+            SCOPED_TRACE(std::string(Nameless ? "nameless" : "named") + (Later ? ", synced later" : ""));
+            fs::remove(PathOf("plain.vlq"));
+            std::optional<TNamedFilesOnly> Named;
+            if (!Nameless)
+                Named.emplace();
+            TSyncLater Sync;
+            TJobOptions Options;
+            Options.Replace = false;
+            Options.SyncLater = Later ? &Sync : nullptr;
+            bool Made = false;
+            EXPECT_THROW(RunFileJob(TJobDirection::Encrypt, PathOf("plain"), PathOf("plain.vlq"), "pw",
+                                    [&](int P) {
+                                        if (P > 40 && !Made) {
+                                            WriteFile(PathOf("plain.vlq"), Bytes("theirs"));
+                                            Made = true;
+                                        }
+                                    },
+                                    Options),
+                         ETargetExists);
+            EXPECT_EQ(ReadFile(PathOf("plain.vlq")), Bytes("theirs"));
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"plain", "plain.vlq"}));
+        }
+    }
 }
 
 TEST_F(FileJobsTest, ANamedNewFileIsPrivateAndNeverReopenedByName)
