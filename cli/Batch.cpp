@@ -40,8 +40,8 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
         return S + " is a folder; use -r";
     case TRefusal::NoVlqEnding:
         if (Out.Result == TRunOutcome::TResult::Skipped)
-            return S + " does not end in .vlq; skipped";
-        return S + " does not end in .vlq; give SOURCE TARGET to name its output";
+            return S + " does not end in .vlq or .age; skipped";
+        return S + " does not end in .vlq or .age; give SOURCE TARGET to name its output";
     case TRefusal::CannotOpen:
         return WithReason(Format(Msg::FOpenError, S), Out.Error);
     case TRefusal::CannotOpenFolder:
@@ -87,9 +87,14 @@ std::string Failure(const TRunItem& Item, const TRunOutcome& Out)
 
 std::string SourceOf(const TRunItem& Item) { return Item.Source == "-" ? std::string("standard input") : Item.Source; }
 
-TRunOptions OptionsOf(const TArguments& Args)
+TRunOptions OptionsOf(const TArguments& Args, const TAgeSetup& Age)
 {
     TRunOptions Options;
+    if (Age.Encryption)
+        Options.Age = &*Age.Encryption;
+    for (const auto& Id : Age.Identities)
+        Options.AgeIdentities.push_back(Id.get());
+    Options.NoPassword = Age.NoPassword;
     Options.Jobs = Args.Jobs;
     Options.CheckScrambled = !Args.Encrypt && !Args.Quiet;
     // A handle of its own for each look (jobs run side by side); only a strong identification
@@ -116,6 +121,8 @@ TRunRequest RequestOf(const TArguments& Args)
     }
     R.Direction = Args.Encrypt ? TRunDirection::Encrypt : TRunDirection::Decrypt;
     R.Recursive = Args.Recursive;
+    // Decrypting takes NAME.age beside NAME.vlq; encrypting makes NAME.age with --age.
+    R.Age = Args.Age || !Args.Encrypt;
     R.Replace = Args.Force ? TReplacePolicy::Always : TReplacePolicy::Never;
     return R;
 }
@@ -145,11 +152,11 @@ std::optional<int> CheckSingleJob(const TArguments& Args, const TRunItem& Item)
     return std::nullopt;
 }
 
-int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string& Password)
+int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string& Password, const TAgeSetup& Age)
 {
     const bool OnTerminal = ::isatty(STDERR_FILENO) == 1 && !Args.Quiet;
     TProgressLine Progress(OnTerminal);
-    TRunOptions Options = OptionsOf(Args);
+    TRunOptions Options = OptionsOf(Args, Age);
     Options.OnBytes = std::ref(Progress);
     const TRunOutcome Out = RunOne(Item, Password, Options);
     if (Out.Result != TResult::Written) {
@@ -176,7 +183,7 @@ int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string
     return 0;
 }
 
-int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Password)
+int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Password, const TAgeSetup& Age)
 {
     const bool OnTerminal = ::isatty(STDERR_FILENO) == 1 && !Args.Quiet;
     TProgressLine Progress(OnTerminal);
@@ -214,7 +221,7 @@ int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Pas
         Progress.Files(T.FilesDone, T.Files);
         Progress(T.BytesDone, T.TotalBytes);
     };
-    const TRunSummary Summary = RunPlan(Plan, Password, OptionsOf(Args), Report);
+    const TRunSummary Summary = RunPlan(Plan, Password, OptionsOf(Args, Age), Report);
     Progress.Finish();
     if (Summary.Unsynced)
         Say(WithReason("the files written in " + Summary.Unsynced->Folder + " could not be synced, so they may not survive a crash",

@@ -5,9 +5,17 @@
 #include "cli/Arguments.h"
 #include "jobs/Run.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The age keys and settings of a run, from the arguments; empty for .vlq.
+struct TAgeSetup {
+    std::optional<TAgeEncryption> Encryption;  // encrypt --age
+    std::vector<std::unique_ptr<TX25519Identity>> Identities;  // decrypt -i
+    bool NoPassword = false;  // keys only: no password was asked for
+};
 
 // The run the arguments ask for: SOURCE TARGET, or SOURCE... into a folder.
 TRunRequest RequestOf(const TArguments& Args);
@@ -21,8 +29,8 @@ bool IsSingleJob(const TArguments& Args, const TRunPlan& Plan);
 std::optional<int> CheckSingleJob(const TArguments& Args, const TRunItem& Item);
 
 // Runs the one job: its progress line, its warnings, its exit status.
-int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string& Password);
+int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string& Password, const TAgeSetup& Age);
 
 // Runs the plan of many files, up to Args.Jobs at once, and reports each in order as it ends,
 // then the summary; the exit status: 0 when every file was written, else 1.
-int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Password);
+int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Password, const TAgeSetup& Age);

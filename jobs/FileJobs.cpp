@@ -5,6 +5,7 @@
 #include "streams/CryptographyStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -81,6 +82,72 @@ private:
     size_t FLimit;
 };
 
+// The first bytes of a source, read to tell an age file from a .vlq one, and given again
+// before the rest; counts what is read, for the progress of jobs that do not copy in steps.
+class TSniffedSource : public TStream {
+public:
+    TSniffedSource(TStream& Inner, size_t HeadSize) : FInner(Inner)
+    {
+        FHead.resize(HeadSize);
+        FHead.resize(static_cast<size_t>(std::max(Inner.Read(FHead.data(), static_cast<int32_t>(HeadSize)), 0)));
+    }
+    std::string_view Head() const { return FHead; }
+    int64_t Read() const { return FRead; }
+    std::function<void(int64_t Done)> OnRead;
+
+    int32_t Read(void* Buffer, int32_t Count) override
+    {
+        auto* Out = static_cast<char*>(Buffer);
+        int32_t Done = 0;
+        if (FAt < FHead.size() && Count > 0) {
+            Done = static_cast<int32_t>(std::min(FHead.size() - FAt, static_cast<size_t>(Count)));
+            std::memcpy(Out, FHead.data() + FAt, static_cast<size_t>(Done));
+            FAt += static_cast<size_t>(Done);
+        }
+        if (Done < Count)
+            Done += std::max(FInner.Read(Out + Done, Count - Done), 0);
+        FRead += Done;
+        if (Done > 0 && OnRead)
+            OnRead(FRead);
+        return Done;
+    }
+    int32_t Write(const void* Buffer, int32_t Count) override { return FInner.Write(Buffer, Count); }
+    int64_t Seek(int64_t Offset, int Origin) override { return FInner.Seek(Offset, Origin); }
+
+private:
+    TStream& FInner;
+    std::string FHead;
+    size_t FAt = 0;
+    int64_t FRead = 0;
+};
+
+// An age job: the whole source read through Sniffed, the target committed only once every
+// byte was sealed, or (decrypting) authenticated.
+void RunAgeJob(bool Encrypting, TJobSource& Source, TSniffedSource& Sniffed, TTargetFile& Target,
+               const std::string& Password, const TJobProgress& Progress, const TJobOptions& Options)
+{
+    const int64_t Total = Source.Measured() ? Source.Size() : -1;
+    TCopyReporter Reporter(Progress, Options.OnBytes, Total);
+    Sniffed.OnRead = [&Reporter](int64_t Done) { Reporter(Done); };
+    Report(Progress, 40);
+    if (Encrypting) {
+        TAgeEncryption How = *Options.Age;
+        if (How.Recipients.empty())
+            How.Passphrase = Password;
+        AgeEncrypt(Sniffed, Target.Stream(), How);
+    } else {
+        TAgeDecryption How;
+        How.Passphrase = Password;
+        How.Identities = Options.AgeIdentities;
+        AgeDecrypt(Sniffed, Target.Stream(), How);
+    }
+    if (Source.Measured() && Sniffed.Read() != Source.Size())
+        throw ESourceChanged(Source.Name());
+    Report(Progress, 80);
+    Report(Progress, 90);
+    Target.Commit(Options.SyncLater);
+}
+
 }  // namespace
 
 namespace {
@@ -129,13 +196,26 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
             const TJobProgress& Progress, const TJobOptions& Options)
 {
     const bool Encrypting = Direction == TJobDirection::Encrypt;
+    if (Encrypting && Options.Age) {
+        TSniffedSource Whole(Source.Stream(), 0);
+        return RunAgeJob(true, Source, Whole, Target, Password, Progress, Options);
+    }
+    // What is decrypted is an age file by its first bytes, whatever its name.
+    std::optional<TSniffedSource> Sniffed;
+    if (!Encrypting) {
+        Sniffed.emplace(Source.Stream(), 64);
+        if (LooksLikeAge(Sniffed->Head()))
+            return RunAgeJob(false, Source, *Sniffed, Target, Password, Progress, Options);
+        if (Options.NoPassword)
+            throw ENeedsPassword(Source.Name().empty() ? std::string("standard input") : Source.Name());
+    }
     auto Cipher = std::make_unique<TRC5>(Password);
     // Encryption writes through the cipher stream; decryption reads through it.
     std::unique_ptr<TBasicCryptographyStream> Filter;
     if (Encrypting)
         Filter = std::make_unique<TEncryptionStream>(&Target.Stream(), Cipher.get(), false, false);
     else
-        Filter = std::make_unique<TDecryptionStream>(&Source.Stream(), Cipher.get(), false, false);
+        Filter = std::make_unique<TDecryptionStream>(&*Sniffed, Cipher.get(), false, false);
     std::optional<THeadTap> Tap;
     if (!Encrypting && Options.Head) {
         Options.Head->clear();
@@ -205,13 +285,17 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
     RunFileJob(TJobDirection::Decrypt, Source, Target, Password, Progress, Files);
 }
 
-std::string TargetName(const std::string& Name, bool Encrypt)
+std::string TargetName(const std::string& Name, bool Encrypt, bool Age)
 {
-    static constexpr std::string_view Ending = ".vlq";
+    static constexpr std::string_view Ending = ".vlq", AgeEnding = ".age";
     if (Encrypt)
-        return Name + std::string(Ending);
-    if (Name.size() <= Ending.size())
-        return {};
-    const std::string Stem = Name.substr(0, Name.size() - Ending.size());
-    return SameText(Name.substr(Stem.size()), std::string(Ending)) ? Stem : std::string();
+        return Name + std::string(Age ? AgeEnding : Ending);
+    for (const std::string_view E : {Ending, AgeEnding}) {
+        if (Name.size() <= E.size() || (E == AgeEnding && !Age))
+            continue;
+        const std::string Stem = Name.substr(0, Name.size() - E.size());
+        if (SameText(Name.substr(Stem.size()), std::string(E)))
+            return Stem;
+    }
+    return {};
 }

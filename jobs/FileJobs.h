@@ -1,6 +1,7 @@
 // The file jobs, shared by the window and the command line so they never disagree on a byte.
 #pragma once
 
+#include "age/AgeFile.h"
 #include "jobs/TargetFile.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 inline constexpr const char* EncryptionFinished = "Encryption Finished";
 inline constexpr const char* DecryptionFinished = "Decryption Finished";
@@ -40,6 +42,21 @@ struct TJobOptions {
     int InputHandle = -1, OutputHandle = -1;
     // RunFileJob, in a run of many: where a new target's syncs are left for the run's end.
     TSyncLater* SyncLater = nullptr;
+    // Encrypting: an age file is made instead of a .vlq one, for the job's password as its
+    // passphrase when the settings name no recipients.
+    const TAgeEncryption* Age = nullptr;
+    // Decrypting: a source that is an age file (by its first bytes, whatever its name) is opened
+    // with these identities, or with the job's password as its passphrase when there are none.
+    std::vector<const TX25519Identity*> AgeIdentities;
+    // No password was given (age keys only): a .vlq source fails instead of being decrypted.
+    bool NoPassword = false;
+};
+
+// A .vlq source in a job that was given age keys and no password.
+class ENeedsPassword : public Exception {
+public:
+    explicit ENeedsPassword(const std::string& Path)
+        : Exception(Path + " is no age file: a .vlq file needs its password (--password-file), not -i") {}
 };
 
 // A source that grew or shrank while it was read; the message names it.
@@ -102,4 +119,5 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
 
 // The name a file's output takes beside it: NAME.vlq when encrypting; NAME from NAME.vlq (".vlq"
 // in any case) when decrypting, and empty when the name does not end so.
-std::string TargetName(const std::string& Name, bool Encrypt);
+// With Age: NAME.age when encrypting, and NAME from NAME.age too when decrypting.
+std::string TargetName(const std::string& Name, bool Encrypt, bool Age = false);

@@ -145,7 +145,7 @@ std::string TRunPlan::TargetOf(size_t Index) const
     case TTargetHow::InParentRenamed: {
         const std::string Name(Text(E.Source, E.SourceSize));
         return Join(TargetOf(static_cast<size_t>(E.Parent)),
-                    E.TargetHow == TTargetHow::InParent ? Name : TargetName(Name, E.Encrypt));
+                    E.TargetHow == TTargetHow::InParent ? Name : TargetName(Name, E.Encrypt, FAge));
     }
     }
     return {};
@@ -194,7 +194,7 @@ public:
     using TEntry = TRunPlan::TEntry;
     using THow = TRunPlan::TTargetHow;
 
-    explicit TPlanner(const TRunRequest& Request) : R(Request) {}
+    explicit TPlanner(const TRunRequest& Request) : R(Request) { P.FAge = Request.Age; }
 
     TRunPlan Plan()
     {
@@ -279,7 +279,7 @@ private:
         const std::string Folder = R.Placement == TPlacement::Into ? R.Target : DirName(Source);
         const std::string Name = BaseName(Source);
         const bool Encrypt = EncryptsName(Name);
-        const std::string Target = TargetName(Name, Encrypt);
+        const std::string Target = TargetName(Name, Encrypt, R.Age);
         if (Target.empty())
             return Refuse(Source, TRefusal::NoVlqEnding, 0, -1, true);
         TEntry& E = Add(TKind::File, Source, -1, true);
@@ -332,7 +332,7 @@ private:
             } else if (S_ISREG(St.st_mode)) {
                 Sources.push_back({St.st_dev, St.st_ino});
                 const bool Encrypt = EncryptsName(Name);
-                if (TargetName(Name, Encrypt).empty()) {  // other files among the .vlq ones of a tree: left as they are
+                if (TargetName(Name, Encrypt, R.Age).empty()) {  // other files among the .vlq ones of a tree: left as they are
                     Add(TKind::Skipped, Name, Parent, false, true).Why = static_cast<uint8_t>(TRefusal::NoVlqEnding);
                     continue;
                 }
@@ -488,6 +488,9 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     Job.InputHandle = Options.InputHandle;
     Job.OutputHandle = Options.OutputHandle;
     Job.SyncLater = Options.SyncLater;
+    Job.Age = Options.Age;
+    Job.AgeIdentities = Options.AgeIdentities;
+    Job.NoPassword = Options.NoPassword;
     Job.OnBytes = [&Options, Control](int64_t Done, int64_t Total) {
         if (Control)
             Control->CheckCancel();
@@ -536,6 +539,8 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
         return Fail(E.Message(), E.Error(), true);
     } catch (const ESourceChanged& E) {
         return Fail(E.Message(), E.Error(), true);
+    } catch (const ENeedsPassword& E) {
+        return Fail(E.Message(), 0, true);
     } catch (const Exception& E) {
         return Fail(E.Message(), E.Error(), false);
     } catch (const std::bad_alloc&) {

@@ -67,6 +67,8 @@ struct TRunRequest {
     TPlacement Placement = TPlacement::Into;
     TRunDirection Direction = TRunDirection::Encrypt;
     bool Recursive = false;
+    // Age files: encrypting makes NAME.age; decrypting takes NAME.age (to NAME) beside NAME.vlq.
+    bool Age = false;
     TReplacePolicy Replace = TReplacePolicy::Never;
     // What a folder lists, as far as it can be read. Empty: the system's listing.
     std::function<TListing(const std::string& Folder)> ListFolder;
@@ -173,6 +175,7 @@ private:
     std::deque<TEntry> FEntries;  // no copy of them all as they grow
     std::string FText;
     std::map<size_t, std::string> FOthers;  // SameTarget: the other source
+    bool FAge = false;                      // names as TRunRequest::Age has them
 };
 
 // What each source becomes. Looks at the files but writes nothing. Identity is by device and inode.
@@ -213,6 +216,10 @@ struct TRunOptions {
     int InputHandle = 0, OutputHandle = 1;
     // Where new targets' syncs wait for the end of the run (RunPlan sets it for runs of many).
     TSyncLater* SyncLater = nullptr;
+    // Age files, as TJobOptions has them.
+    const TAgeEncryption* Age = nullptr;
+    std::vector<const TX25519Identity*> AgeIdentities;
+    bool NoPassword = false;
 };
 
 // One file's job; raises nothing: a cancel comes back as TResult::Cancelled, a failure as
