@@ -1,17 +1,21 @@
 # bash completion for veltrane-cli: the commands, the options, and file names for the rest
-# (only .vlq files and folders for the source of decrypt and the file recover reads, as the
-# window offers them).
+# (only .vlq and .age files and folders for the source of decrypt, .vlq for the file recover
+# reads, as the window offers them).
 _veltrane_cli()
 {
     local cur prev words cword
     _init_completion -n = || return
 
     case $prev in
-        --password-file | --wordlist)
+        --password-file | --wordlist | --recipients-file | --identity | -i | -[!-]*i)
             _filedir
             return
             ;;
-        --charset | --min-length | --max-length)
+        --charset | --min-length | --max-length | --recipient)
+            return
+            ;;
+        --work-factor)
+            COMPREPLY=($(compgen -W '10 12 14 16 18 20 22' -- "$cur"))
             return
             ;;
         --target-directory | -t | -[!-]*t)
@@ -24,13 +28,18 @@ _veltrane_cli()
             ;;
     esac
     case $cur in
-        --password-file=* | --target-directory=* | --wordlist=*)
+        --password-file=* | --target-directory=* | --wordlist=* | --recipients-file=* | --identity=*)
             local option=${cur%%=*}
             cur=${cur#*=}
             [[ $option == --target-directory ]] && _filedir -d || _filedir
             return
             ;;
-        --charset=* | --min-length=* | --max-length=*)
+        --charset=* | --min-length=* | --max-length=* | --recipient=*)
+            return
+            ;;
+        --work-factor=*)
+            cur=${cur#*=}
+            COMPREPLY=($(compgen -W '10 12 14 16 18 20 22' -- "$cur"))
             return
             ;;
         --jobs=*)
@@ -45,12 +54,13 @@ _veltrane_cli()
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) [[ $options_ended ]] && ((files++)) || options_ended=1 ;;
-            --password-file | --jobs | --wordlist | --charset | --min-length | --max-length)
+            --password-file | --jobs | --wordlist | --charset | --min-length | --max-length | --recipient | \
+                --recipients-file | --work-factor | --identity)
                 [[ $options_ended ]] && ((files++)) || ((i++)) ;;
             --target-directory) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
             --target-directory=*) [[ $options_ended ]] && ((files++)) || directory=1 ;;
             -t | -[!-]*t) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
-            -j | -[!-]*j) [[ $options_ended ]] && ((files++)) || ((i++)) ;;
+            -j | -[!-]*j | -i | -[!-]*i) [[ $options_ended ]] && ((files++)) || ((i++)) ;;
             -t?* | -[!-j]*t?*) [[ $options_ended ]] && ((files++)) || directory=1 ;;
             -?*) [[ $options_ended ]] && ((files++)) ;;
             *)
@@ -69,8 +79,11 @@ _veltrane_cli()
             COMPREPLY=($(compgen -W '-q --quiet -j --jobs= --charset= --min-length= --max-length= --wordlist=
                 --help --version --' -- "$cur"))
         else
-            COMPREPLY=($(compgen -W '-f --force -q --quiet -r --recursive -t --target-directory= -j --jobs=
-                --password-file= --help --version --' -- "$cur"))
+            local age=""
+            [[ $command == encrypt ]] && age="--age --recipient= --recipients-file= -a --armor --work-factor="
+            [[ $command == decrypt ]] && age="-i --identity="
+            COMPREPLY=($(compgen -W "-f --force -q --quiet -r --recursive -t --target-directory= -j --jobs=
+                --password-file= --help --version -- $age" -- "$cur"))
         fi
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
@@ -85,11 +98,11 @@ _veltrane_cli()
     fi
     # With -t every operand is a SOURCE; without, more than two make sense only into a folder.
     if [[ $directory ]]; then
-        [[ $command == decrypt ]] && _filedir vlq || _filedir
+        [[ $command == decrypt ]] && _filedir '@(vlq|age)' || _filedir
         return
     fi
     case $command:$files in
-        decrypt:0) _filedir vlq ;;
+        decrypt:0) _filedir '@(vlq|age)' ;;
         encrypt:0 | encrypt:1 | decrypt:1) _filedir ;;
         *) [[ $files -gt 2 || -d $last ]] && _filedir ;;
     esac

@@ -21,7 +21,9 @@ function __veltrane_cli_decrypt_source
             end
         else if test $word = --
             set options_ended 1
-        else if contains -- $word --password-file --jobs --wordlist --charset --min-length --max-length
+        else if contains -- $word --password-file --jobs --wordlist --charset --min-length --max-length --recipient --recipients-file --work-factor --identity
+            set skip 1
+        else if string match -qr -- '^-[^-]*i$' $word
             set skip 1
         else if string match -q -- '--target-directory*' $word
             set directory 1
@@ -44,13 +46,16 @@ function __veltrane_cli_decrypt_source
     end
 end
 
-# The .vlq files (in any case) and the folders among the names that complete the word.
+# The .vlq files (in any case), the .age files for decrypt, and the folders among the names that
+# complete the word.
 function __veltrane_cli_vlq_files
     set -l token (commandline -ct)
+    set -l age
+    contains -- decrypt (commandline -opc); and set age 1
     for name in $token*
         if test -d $name
             printf '%s/\n' $name
-        else if string match -qi -- '*.vlq' $name
+        else if string match -qi -- '*.vlq' $name; or begin; set -q age[1]; and string match -qi -- '*.age' $name; end
             printf '%s\n' $name
         end
     end
@@ -73,5 +78,11 @@ complete -c veltrane-cli -l charset -x -d 'recover: the characters of the passwo
 complete -c veltrane-cli -l min-length -x -a '0 1 2 3 4' -d 'recover: passwords of at least N characters'
 complete -c veltrane-cli -l max-length -x -a '1 2 3 4 5 6' -d 'recover: passwords of at most N characters'
 complete -c veltrane-cli -l wordlist -r -F -d 'recover: try each line of FILE'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l age -d 'Make age files for a passphrase'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l recipient -x -d 'Make age files for the age key KEY'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l recipients-file -r -F -d 'Make age files for the age keys in FILE'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -s a -l armor -d 'Age files as text'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l work-factor -x -a '10 12 14 16 18 20 22' -d 'The passphrase\'s scrypt work factor'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from decrypt' -s i -l identity -r -F -d 'Open age files with the age keys in FILE'
 complete -c veltrane-cli -s h -l help -d 'Show the help and exit'
 complete -c veltrane-cli -l version -d 'Show the version and exit'

@@ -71,6 +71,10 @@ check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -r -t p
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt report.pdf photos ''
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -j 2 pw report.pdf photos ''
 check '1 2 3 4 5 6 7 8' veltrane-cli encrypt -j ''
+check '--age --armor' veltrane-cli encrypt --a
+check '--identity=' veltrane-cli decrypt --id
+check 'photos report.vlq' veltrane-cli decrypt -i pw ''
+check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt --work-factor 12 report.pdf ''
 check '2' veltrane-cli encrypt --jobs=2
 # recover: its own options, one .vlq FILE, a file for --wordlist.
 check 'recover' veltrane-cli rec

@@ -60,7 +60,7 @@ cases=(
   'decrypt encrypt recover'             'veltrane-cli '
   'encrypt'                             'veltrane-cli en'
   'decrypt encrypt recover'             'veltrane-cli -f '
-  '--charset --force --help --jobs --max-length --min-length --password-file --quiet --recursive --target-directory --version --wordlist -R -f -h -j -q -r -t'
+  '--age --armor --charset --force --help --identity --jobs --max-length --min-length --password-file --quiet --recipient --recipients-file --recursive --target-directory --version --wordlist --work-factor -R -a -f -h -i -j -q -r -t'
                                         'veltrane-cli -'
   '--password-file'                     'veltrane-cli encrypt --pa'
   $all                                  'veltrane-cli encrypt '
