@@ -2,7 +2,11 @@
 
 #include "age/Errors.h"
 
+#include "platform/WorkShare.h"
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -33,6 +37,49 @@ size_t ReadFull(TStream& In, uint8_t* Out, size_t Count)
     return Done;
 }
 
+// Chunks read, sealed or opened on every free processor, and written at a time.
+constexpr size_t Batch = 16;
+
+// The sizes of the chunks in Have bytes of chunks of Size each: whole ones, then the rest.
+size_t ChunksIn(size_t Have, size_t Size) { return Have == 0 ? 1 : (Have + Size - 1) / Size; }
+
+// The data in batches of chunks. A batch holds Batch chunks and, to know whether the data ends
+// in it, the chunk after them, which then begins the next batch. Wiped at the end. (Reading the
+// next batch on a thread of its own while this one is worked on was slower on two processors:
+// the work is the processors', not the reads'.)
+class TBatches {
+public:
+    using TRead = std::function<size_t(uint8_t* Out, size_t Count)>;
+    TBatches(TRead Read, size_t Chunk) : FRead(std::move(Read)), FChunk(Chunk), FBuffer((Batch + 1) * Chunk) {}
+    ~TBatches() { WipeBytes(FBuffer.data(), FBuffer.size()); }
+    TBatches(const TBatches&) = delete;
+    TBatches& operator=(const TBatches&) = delete;
+
+    // Reads the next batch; then Data, Have, Chunks and End describe it.
+    void Next()
+    {
+        size_t Carried = 0;
+        if (FStarted) {
+            std::memcpy(FBuffer.data(), FBuffer.data() + Batch * FChunk, FChunk);
+            Carried = FChunk;
+        }
+        FStarted = true;
+        FHave = Carried + FRead(FBuffer.data() + Carried, FBuffer.size() - Carried);
+        FEnd = FHave < FBuffer.size();
+    }
+    uint8_t* Data() { return FBuffer.data(); }
+    size_t Have() const { return FEnd ? FHave : Batch * FChunk; }  // the bytes this batch takes
+    bool End() const { return FEnd; }
+    size_t Chunks() const { return FEnd ? ChunksIn(FHave, FChunk) : Batch; }
+
+private:
+    TRead FRead;
+    size_t FChunk;
+    std::vector<uint8_t> FBuffer;
+    size_t FHave = 0;
+    bool FStarted = false, FEnd = false;
+};
+
 }  // namespace
 
 void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeProgress& Progress)
@@ -42,27 +89,27 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
     Out.WriteBuffer(Nonce, sizeof Nonce);
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
-    // A chunk is the last when nothing follows it: one is read ahead.
-    std::vector<uint8_t> Plain(AgeChunkSize), Next(AgeChunkSize), Sealed(AgeSealedChunkSize);
-    size_t Have = ReadFull(In, Plain.data(), AgeChunkSize);
+    TBatches Plain([&In](uint8_t* At, size_t Count) { return ReadFull(In, At, Count); }, AgeChunkSize);
+    // At the end, the batch and the chunk read ahead are all sealed.
+    std::vector<uint8_t> Sealed((Batch + 1) * AgeSealedChunkSize);
     int64_t Done = 0;
-    for (uint64_t Counter = 0;; ++Counter) {
-        const size_t More = Have == AgeChunkSize ? ReadFull(In, Next.data(), AgeChunkSize) : 0;
-        const bool Last = More == 0;
-        uint8_t ChunkN[12];
-        ChunkNonce(Counter, Last, ChunkN);
-        Seal(Key, ChunkN, Plain.data(), Have, Sealed.data());
-        Out.WriteBuffer(Sealed.data(), static_cast<int32_t>(Have + 16));
+    for (uint64_t First = 0;; First += Batch) {
+        Plain.Next();
+        const size_t Have = Plain.Have(), Count = Plain.Chunks();
+        ShareWork(Count, [&](size_t C) {
+            const size_t Size = std::min(AgeChunkSize, Have - std::min(Have, C * AgeChunkSize));
+            uint8_t N[12];
+            ChunkNonce(First + C, Plain.End() && C + 1 == Count, N);
+            Seal(Key, N, Plain.Data() + C * AgeChunkSize, Size, Sealed.data() + C * AgeSealedChunkSize);
+        });
+        // Sealed chunks lie a tag apart: written as one run.
+        Out.WriteBuffer(Sealed.data(), static_cast<int32_t>(Have + 16 * Count));
         Done += static_cast<int64_t>(Have);
         if (Progress)
             Progress(Done);
-        if (Last)
+        if (Plain.End())
             break;
-        Plain.swap(Next);
-        Have = More;
     }
-    WipeBytes(Plain.data(), Plain.size());
-    WipeBytes(Next.data(), Next.size());
 }
 
 int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const TAgeProgress& Progress)
@@ -72,39 +119,53 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
         throw EAgeError("the age file is truncated: it ends before its payload");
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
-    std::vector<uint8_t> Sealed(AgeSealedChunkSize), Next(AgeSealedChunkSize), Plain(AgeChunkSize);
-    size_t Have = In.Read(Sealed.data(), AgeSealedChunkSize);
+    TBatches Sealed([&In](uint8_t* At, size_t Count) { return In.Read(At, Count); }, AgeSealedChunkSize);
+    std::vector<uint8_t> Plain((Batch + 1) * AgeChunkSize);
+    std::vector<char> Opened(Batch + 1);
     int64_t Done = 0;
-    for (uint64_t Counter = 0;; ++Counter) {
-        const std::string Where = "chunk " + std::to_string(Counter + 1);
-        if (Have < 16)  // not even a tag: the end came early
-            throw EAgeError("the age file is truncated");
-        const size_t More = Have == AgeSealedChunkSize ? In.Read(Next.data(), AgeSealedChunkSize) : 0;
-        const bool Last = More == 0;
-        uint8_t ChunkN[12];
-        ChunkNonce(Counter, Last, ChunkN);
-        if (!Open(Key, ChunkN, Sealed.data(), Have, Plain.data())) {
+    const auto Wipe = [&Plain] { WipeBytes(Plain.data(), Plain.size()); };
+    for (uint64_t First = 0;; First += Batch) {
+        Sealed.Next();
+        const size_t Have = Sealed.Have(), Count = Sealed.Chunks();
+        const bool End = Sealed.End();
+        const auto SizeOf = [&](size_t C) { return std::min(AgeSealedChunkSize, Have - std::min(Have, C * AgeSealedChunkSize)); };
+        ShareWork(Count, [&](size_t C) {
+            uint8_t N[12];
+            ChunkNonce(First + C, End && C + 1 == Count, N);
+            Opened[C] = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Plain.data() + C * AgeChunkSize);
+        });
+        for (size_t C = 0; C < Count; ++C) {
+            if (Opened[C])
+                continue;
+            Wipe();
             // Tell the user which of the ways it can be wrong this is.
-            ChunkNonce(Counter, !Last, ChunkN);
-            if (Open(Key, ChunkN, Sealed.data(), Have, Plain.data())) {
-                WipeBytes(Plain.data(), Plain.size());
+            const bool Last = End && C + 1 == Count;
+            const std::string Where = "chunk " + std::to_string(First + C + 1);
+            if (SizeOf(C) < 16)  // not even a tag: the end came early
+                throw EAgeError("the age file is truncated");
+            uint8_t N[12];
+            ChunkNonce(First + C, !Last, N);
+            std::vector<uint8_t> Scratch(AgeChunkSize);
+            const bool Other = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
+            WipeBytes(Scratch.data(), Scratch.size());
+            if (Other)
                 throw EAgeError(Last ? "the age file is truncated: it ends after " + Where + ", which is not its last"
                                      : "the age file has data after its end");
-            }
             throw EAgeError("the age file was altered or damaged: " + Where + " does not authenticate");
         }
-        const size_t Size = Have - 16;
-        if (Last && Size == 0 && Counter > 0)
+        // Only a payload of nothing ends in an empty chunk.
+        if (End && First + Count > 1 && SizeOf(Count - 1) == 16) {
+            Wipe();
             throw EAgeError("the age file is damaged: its last chunk is empty");
-        Out.WriteBuffer(Plain.data(), static_cast<int32_t>(Size));
-        Done += static_cast<int64_t>(Size);
+        }
+        const size_t Bytes = Have - 16 * Count;
+        Out.WriteBuffer(Plain.data(), static_cast<int32_t>(Bytes));
+        Done += static_cast<int64_t>(Bytes);
         if (Progress)
             Progress(Done);
-        if (Last)
+        if (End)
             break;
-        Sealed.swap(Next);
-        Have = More;
     }
-    WipeBytes(Plain.data(), Plain.size());
+    Wipe();
     return Done;
 }

@@ -144,7 +144,8 @@ TEST(AgeCrypto, HkdfGivesTheRfcOutput)
 TEST(AgeFile, RoundTripsForPassphrasesAndKeysBinaryAndArmoured)
 {
     auto Id = NewIdentity(), Other = NewIdentity();
-    for (const size_t Size : {0u, 1u, 65535u, 65536u, 65537u, 131072u, 200000u}) {
+    // Up to and across the 16 chunks that are sealed and opened side by side at a time.
+    for (const size_t Size : {0u, 1u, 65535u, 65536u, 65537u, 131072u, 200000u, 16u << 16, (16u << 16) + 1, (17u << 16) + 1}) {
         const auto Plain = Random(Size, static_cast<uint32_t>(Size));
         for (const bool Armor : {false, true}) {
             SCOPED_TRACE(std::to_string(Size) + (Armor ? " armoured" : ""));
@@ -296,6 +297,21 @@ TEST(AgeFile, EveryDamageIsRefusedWithItsReason)
     EXPECT_EQ(Refusal(MadeFile(Key, {0}, 0), WithPassphrase("pw")), "") << "an empty payload is one empty last chunk";
 }
 
+// Chunks past the first batch keep their numbers: a damage or a cut there is found and named.
+TEST(AgeFile, DamageBeyondTheFirstBatchIsNamedByItsChunk)
+{
+    const auto Good = Encrypted(Random(17 * 65536 + 3), ForPassphrase("pw"));
+    const size_t Chunk = 65536 + 16, Payload = Good.size() - (17 * Chunk + 3 + 16);
+    auto Flipped = Good;
+    Flipped[Payload + 16 * Chunk + 5] ^= 4;
+    EXPECT_EQ(Refusal(Flipped, WithPassphrase("pw")), "the age file was altered or damaged: chunk 17 does not authenticate");
+    EXPECT_EQ(Refusal(std::vector<uint8_t>(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Payload + 16 * Chunk)), WithPassphrase("pw")),
+              "the age file is truncated: it ends after chunk 16, which is not its last");
+    EXPECT_EQ(Refusal(std::vector<uint8_t>(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Payload + 17 * Chunk)), WithPassphrase("pw")),
+              "the age file is truncated: it ends after chunk 17, which is not its last");
+    EXPECT_EQ(Refusal(Good, WithPassphrase("pw")), "");
+}
+
 TEST(AgeFile, ArmourIsStrictButTakesCrlfAndSurroundingSpace)
 {
     const auto Plain = Random(1000);
@@ -402,7 +418,7 @@ TEST_F(AgeInterop, DebiansAgeOpensOurFilesAndWeOpenItsFiles)
     ASSERT_TRUE(Id);
     const std::string Recipient = RecipientText(Id->Recipient);
     const std::string Passphrase = "correct horse ✓ battery";
-    for (const size_t Size : {0u, 1u, 65536u, 65537u, 131072u}) {
+    for (const size_t Size : {0u, 1u, 65536u, 65537u, 131072u, (16u << 16) + 1}) {
         const auto Plain = Random(Size, static_cast<uint32_t>(Size) + 7);
         WriteAll(D + "/plain", Plain);
         for (const bool Armor : {false, true}) {
