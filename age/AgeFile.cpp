@@ -3,6 +3,8 @@
 #include "age/Armor.h"
 #include "age/Errors.h"
 
+#include "platform/Wipe.h"
+
 #include <memory>
 
 bool LooksLikeAge(std::string_view Head)
@@ -29,6 +31,7 @@ void AgeEncrypt(TStream& In, TStream& Out, const TAgeEncryption& How, const TAge
     SealPayload(In, To, FileKey, Progress);
     if (Armor)
         Armor->Finish();
+    WipeStackBelow();  // scrypt's, HKDF's and X25519's frames
 }
 
 namespace {
@@ -79,7 +82,10 @@ int64_t AgeDecrypt(TStream& In, TStream& Out, const TAgeDecryption& How, const T
     else
         UnwrapWithPassphrase(Header, How.Passphrase, FileKey, How.MaxWorkFactor);
     CheckHeaderMac(Header, FileKey);
-    return OpenPayload(Source.Input(), Out, FileKey, Progress);
+    WipeStackBelow();  // scrypt's, HKDF's and X25519's frames
+    const int64_t Done = OpenPayload(Source.Input(), Out, FileKey, Progress);
+    WipeStackBelow();
+    return Done;
 }
 
 bool AgeFileIsForPassphrase(TStream& In)

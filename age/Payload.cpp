@@ -2,6 +2,7 @@
 
 #include "age/Errors.h"
 
+#include "platform/Wipe.h"
 #include "platform/WorkShare.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
             uint8_t N[12];
             ChunkNonce(First + C, Plain.End() && C + 1 == Count, N);
             Seal(Key, N, Plain.Data() + C * AgeChunkSize, Size, Sealed.data() + C * AgeSealedChunkSize);
+            // The cipher leaves the key's words broadcast in its stack frame, on whichever thread.
+            WipeStackBelow();
         });
         // Sealed chunks lie a tag apart: written as one run.
         Out.WriteBuffer(Sealed.data(), static_cast<int32_t>(Have + 16 * Count));
@@ -133,6 +136,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             uint8_t N[12];
             ChunkNonce(First + C, End && C + 1 == Count, N);
             Opened[C] = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Plain.data() + C * AgeChunkSize);
+            WipeStackBelow();
         });
         for (size_t C = 0; C < Count; ++C) {
             if (Opened[C])
@@ -147,6 +151,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             ChunkNonce(First + C, !Last, N);
             std::vector<uint8_t> Scratch(AgeChunkSize);
             const bool Other = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
+            WipeStackBelow();
             WipeBytes(Scratch.data(), Scratch.size());
             if (Other)
                 throw EAgeError(Last ? "the age file is truncated: it ends after " + Where + ", which is not its last"
