@@ -217,9 +217,24 @@ std::string Stamp(time_t When)
     return Text;
 }
 
+// The process's id, asked once (getpid is a system call) and again in a forked child, whose
+// names must say that they are its own.
+std::atomic<pid_t> OwnPid{0};
+
+pid_t ProcessId()
+{
+    static const bool Hooked = ::pthread_atfork(nullptr, nullptr, [] { OwnPid.store(0); }) == 0;
+    pid_t Pid = OwnPid.load(std::memory_order_relaxed);
+    if (Pid == 0 || !Hooked) {
+        Pid = ::getpid();
+        OwnPid.store(Pid, std::memory_order_relaxed);
+    }
+    return Pid;
+}
+
 std::string TempNameFor(const std::string& Name)
 {
-    static const pid_t Pid = ::getpid();  // the program never forks to write
+    const pid_t Pid = ProcessId();
     const std::string Suffix = std::string(TempMark) + Stamp(::time(nullptr)) + "-pid" + std::to_string(Pid) +
                                "-" + HostName() + "-" + RandomSuffix();
     // Names are at most 255 bytes; the target's part is cut (on a character's boundary) to fit.
