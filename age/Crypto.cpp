@@ -8,6 +8,24 @@
 
 void WipeBytes(void* Data, size_t Size) { sodium_memzero(Data, Size); }
 
+static_assert(sizeof(crypto_generichash_state) <= 384);
+
+TDigest::TDigest() { crypto_generichash_init(reinterpret_cast<crypto_generichash_state*>(FState), nullptr, 0, 32); }
+
+TDigest::~TDigest() { sodium_memzero(FState, sizeof FState); }
+
+void TDigest::Update(const uint8_t* Data, size_t Size)
+{
+    crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(FState), Data, Size);
+}
+
+std::array<uint8_t, 32> TDigest::Final()
+{
+    std::array<uint8_t, 32> Out{};
+    crypto_generichash_final(reinterpret_cast<crypto_generichash_state*>(FState), Out.data(), Out.size());
+    return Out;
+}
+
 void EnsureSodium()
 {
     static const bool Ready = sodium_init() >= 0;

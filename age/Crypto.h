@@ -35,6 +35,20 @@ void TKeyBytes<N>::Wipe()
     WipeBytes(FBytes.data(), N);
 }
 
+// A 256-bit BLAKE2b digest of what it is given, piece by piece.
+class TDigest {
+public:
+    TDigest();
+    ~TDigest();
+    TDigest(const TDigest&) = delete;
+    TDigest& operator=(const TDigest&) = delete;
+    void Update(const uint8_t* Data, size_t Size);
+    std::array<uint8_t, 32> Final();
+
+private:
+    alignas(64) unsigned char FState[384];  // libsodium's state, which it says is at most this
+};
+
 // Raises EAgeError when the library cannot start (no randomness).
 void EnsureSodium();
 void RandomBytes(uint8_t* Out, size_t Size);

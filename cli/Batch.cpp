@@ -95,8 +95,10 @@ TRunOptions OptionsOf(const TArguments& Args, const TAgeSetup& Age)
     for (const auto& Id : Age.Identities)
         Options.AgeIdentities.push_back(Id.get());
     Options.NoPassword = Age.NoPassword;
+    if (Age.Upgrade)
+        Options.Upgrade = &*Age.Upgrade;
     Options.Jobs = Args.Jobs;
-    Options.CheckScrambled = !Args.Encrypt && !Args.Quiet;
+    Options.CheckScrambled = !Args.Encrypt && !Args.Upgrade && !Args.Quiet;
     // A handle of its own for each look (jobs run side by side); only a strong identification
     // silences the hint, as libmagic names some random bytes too.
     Options.Describe = StrongMagicDescription;
@@ -120,9 +122,13 @@ TRunRequest RequestOf(const TArguments& Args)
         R.Placement = TPlacement::As;
     }
     R.Direction = Args.Encrypt ? TRunDirection::Encrypt : TRunDirection::Decrypt;
+    if (Args.Upgrade) {
+        R.Upgrade = true;
+        R.Placement = Args.Directory.empty() ? TPlacement::Beside : TPlacement::Into;
+    }
     R.Recursive = Args.Recursive;
     // Decrypting takes NAME.age beside NAME.vlq; encrypting makes NAME.age with --age.
-    R.Age = Args.Age || !Args.Encrypt;
+    R.Age = Args.Age || (!Args.Encrypt && !Args.Upgrade);
     R.Replace = Args.Force ? TReplacePolicy::Always : TReplacePolicy::Never;
     return R;
 }
@@ -228,7 +234,7 @@ int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Pas
                        Summary.Unsynced->Error));
     if (!Args.Quiet) {
         std::string Line = std::to_string(Summary.Written) + (Summary.Written == 1 ? " file " : " files ") +
-                           (Args.Encrypt ? "encrypted" : "decrypted");
+                           (Args.Upgrade ? "upgraded" : Args.Encrypt ? "encrypted" : "decrypted");
         if (Summary.Failed > 0)
             Line += ", " + std::to_string(Summary.Failed) + " failed";
         std::fprintf(stderr, "%s\n", Line.c_str());

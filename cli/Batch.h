@@ -15,6 +15,7 @@ struct TAgeSetup {
     std::optional<TAgeEncryption> Encryption;  // encrypt --age
     std::vector<std::unique_ptr<TX25519Identity>> Identities;  // decrypt -i
     bool NoPassword = false;  // keys only: no password was asked for
+    std::optional<TUpgrade> Upgrade;  // upgrade: the new file's passphrase and the rules
 };
 
 // The run the arguments ask for: SOURCE TARGET, or SOURCE... into a folder.

@@ -7,7 +7,7 @@ _veltrane_cli()
     _init_completion -n = || return
 
     case $prev in
-        --password-file | --wordlist | --recipients-file | --identity | -i | -[!-]*i)
+        --password-file | --wordlist | --recipients-file | --identity | -i | -[!-]*i | --new-password-file)
             _filedir
             return
             ;;
@@ -28,7 +28,7 @@ _veltrane_cli()
             ;;
     esac
     case $cur in
-        --password-file=* | --target-directory=* | --wordlist=* | --recipients-file=* | --identity=*)
+        --password-file=* | --target-directory=* | --wordlist=* | --recipients-file=* | --identity=* | --new-password-file=*)
             local option=${cur%%=*}
             cur=${cur#*=}
             [[ $option == --target-directory ]] && _filedir -d || _filedir
@@ -55,7 +55,7 @@ _veltrane_cli()
         case ${words[i]} in
             --) [[ $options_ended ]] && ((files++)) || options_ended=1 ;;
             --password-file | --jobs | --wordlist | --charset | --min-length | --max-length | --recipient | \
-                --recipients-file | --work-factor | --identity)
+                --recipients-file | --work-factor | --identity | --new-password-file)
                 [[ $options_ended ]] && ((files++)) || ((i++)) ;;
             --target-directory) [[ $options_ended ]] && ((files++)) || { directory=1; ((i++)); } ;;
             --target-directory=*) [[ $options_ended ]] && ((files++)) || directory=1 ;;
@@ -82,6 +82,7 @@ _veltrane_cli()
             local age=""
             [[ $command == encrypt ]] && age="--age --recipient= --recipients-file= -a --armor --work-factor="
             [[ $command == decrypt ]] && age="-i --identity="
+            [[ $command == upgrade ]] && age="--new-password-file= --remove-original --work-factor="
             COMPREPLY=($(compgen -W "-f --force -q --quiet -r --recursive -t --target-directory= -j --jobs=
                 --password-file= --help --version -- $age" -- "$cur"))
         fi
@@ -89,11 +90,15 @@ _veltrane_cli()
         return
     fi
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'encrypt decrypt recover' -- "$cur"))
+        COMPREPLY=($(compgen -W 'encrypt decrypt upgrade recover' -- "$cur"))
         return
     fi
     if [[ $command == recover ]]; then
         [[ $files -eq 0 ]] && _filedir vlq
+        return
+    fi
+    if [[ $command == upgrade ]]; then
+        _filedir vlq
         return
     fi
     # With -t every operand is a SOURCE; without, more than two make sense only into a folder.

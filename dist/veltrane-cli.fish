@@ -21,7 +21,7 @@ function __veltrane_cli_decrypt_source
             end
         else if test $word = --
             set options_ended 1
-        else if contains -- $word --password-file --jobs --wordlist --charset --min-length --max-length --recipient --recipients-file --work-factor --identity
+        else if contains -- $word --password-file --jobs --wordlist --charset --min-length --max-length --recipient --recipients-file --work-factor --identity --new-password-file
             set skip 1
         else if string match -qr -- '^-[^-]*i$' $word
             set skip 1
@@ -61,10 +61,11 @@ function __veltrane_cli_vlq_files
     end
 end
 
-set -l commands encrypt decrypt recover
+set -l commands encrypt decrypt upgrade recover
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -f
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a encrypt -d 'Encrypt SOURCE into TARGET'
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a decrypt -d 'Decrypt SOURCE back into TARGET'
+complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a upgrade -d 'Make a checked age file of each FILE.vlq'
 complete -c veltrane-cli -n "not __fish_seen_subcommand_from $commands" -a recover -d 'Find the forgotten password of FILE.vlq'
 complete -c veltrane-cli -n __veltrane_cli_decrypt_source -f -a '(__veltrane_cli_vlq_files)'
 
@@ -83,6 +84,9 @@ complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l recipient -
 complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l recipients-file -r -F -d 'Make age files for the age keys in FILE'
 complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -s a -l armor -d 'Age files as text'
 complete -c veltrane-cli -n '__fish_seen_subcommand_from encrypt' -l work-factor -x -a '10 12 14 16 18 20 22' -d 'The passphrase\'s scrypt work factor'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from upgrade' -l new-password-file -r -F -d 'Take the new passphrase from the first line of FILE'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from upgrade' -l remove-original -d 'Remove each .vlq once its .age verified'
+complete -c veltrane-cli -n '__fish_seen_subcommand_from upgrade' -l work-factor -x -a '10 12 14 16 18 20 22' -d 'The passphrase\'s scrypt work factor'
 complete -c veltrane-cli -n '__fish_seen_subcommand_from decrypt' -s i -l identity -r -F -d 'Open age files with the age keys in FILE'
 complete -c veltrane-cli -s h -l help -d 'Show the help and exit'
 complete -c veltrane-cli -l version -d 'Show the version and exit'

@@ -1,5 +1,6 @@
 #include "jobs/FileJobs.h"
 
+#include "age/Errors.h"
 #include "cipher/RC5.h"
 #include "platform/SysUtils.h"
 #include "streams/CryptographyStream.h"
@@ -10,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +151,93 @@ void RunAgeJob(bool Encrypting, TJobSource& Source, TSniffedSource& Sniffed, TTa
     Target.Commit(Options.SyncLater);
 }
 
+// Hashes what passes: what is read from Inner, or (without Inner) what is written to it.
+class TDigestStream : public TStream {
+public:
+    explicit TDigestStream(TStream* Inner = nullptr) : FInner(Inner) {}
+    int32_t Read(void* Buffer, int32_t Count) override
+    {
+        const int32_t Got = FInner ? std::max(FInner->Read(Buffer, Count), 0) : 0;
+        FDigest.Update(static_cast<const uint8_t*>(Buffer), static_cast<size_t>(Got));
+        return Got;
+    }
+    int32_t Write(const void* Buffer, int32_t Count) override
+    {
+        FDigest.Update(static_cast<const uint8_t*>(Buffer), static_cast<size_t>(std::max(Count, 0)));
+        return Count;
+    }
+    int64_t Seek(int64_t, int) override { return -1; }
+    std::array<uint8_t, 32> Digest() { return FDigest.Final(); }
+
+private:
+    TStream* FInner;
+    TDigest FDigest;
+};
+
+// Removes the file at Path and syncs its folder, so that the removal outlives a crash only after
+// what replaced it did.
+void RemoveSynced(const std::string& Path)
+{
+    if (::unlink(Path.c_str()) != 0)
+        throw EUpgradeRefused("cannot remove " + Path, errno);
+    const auto Slash = Path.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd >= 0) {
+        ::fsync(Fd);
+        ::close(Fd);
+    }
+}
+
+// An upgrade: the .vlq decryption, looked at first, sealed for the new passphrase, then the new
+// file opened again from the disk and its bytes compared with what was sealed before it is put in
+// place. A wrong password, a failed check or a failure anywhere leaves the .vlq and no new file.
+void RunUpgradeJob(TJobSource& Source, TTargetFile& Target, const std::string& Password, const TJobProgress& Progress,
+                   const TJobOptions& Options)
+{
+    const TUpgrade& U = *Options.Upgrade;
+    const std::string Name = Source.Name().empty() ? std::string("standard input") : Source.Name();
+    TSniffedSource Sniffed(Source.Stream(), 64);
+    if (LooksLikeAge(Sniffed.Head()))
+        throw EUpgradeRefused(Name + " is an age file already; not upgraded");
+    const int64_t Total = Source.Measured() ? Source.Size() : -1;
+    TCopyReporter Reporter(Progress, Options.OnBytes, Total);
+    Sniffed.OnRead = [&Reporter](int64_t Done) { Reporter(Done); };
+    Report(Progress, 40);
+    std::array<uint8_t, 32> Sealed;
+    {
+        TRC5 Cipher(Password);
+        TDecryptionStream Decrypted(&Sniffed, &Cipher, false, false);
+        // A wrong password must not be sealed into a file that then passes every check.
+        TSniffedSource Plain(Decrypted, HeadCheckBytes + 1);
+        const std::string_view Head = Plain.Head();
+        if (!U.Force && LooksScrambled(reinterpret_cast<const uint8_t*>(Head.data()), std::min(Head.size(), HeadCheckBytes),
+                                       Head.size() <= HeadCheckBytes, U.Describe))
+            throw EUpgradeRefused("the password looks wrong for " + Name + "; not upgraded; --force upgrades it anyway");
+        TDigestStream Hashed(&Plain);
+        AgeEncrypt(Hashed, Target.Stream(), U.Age);
+        Sealed = Hashed.Digest();
+    }
+    if (Source.Measured() && Sniffed.Read() != Source.Size())
+        throw ESourceChanged(Source.Name());
+    Report(Progress, 80);
+    TDigestStream Opened;
+    TAgeDecryption How;
+    How.Passphrase = U.Age.Passphrase;
+    try {
+        AgeDecrypt(Target.ReadBack(), Opened, How);
+    } catch (const EAgeError& E) {
+        throw EUpgradeRefused("the age file made of " + Name + " did not verify (" + E.Message() + "); " + Name + " is kept");
+    }
+    if (Opened.Digest() != Sealed)
+        throw EUpgradeRefused("the age file made of " + Name + " did not verify; " + Name + " is kept");
+    Report(Progress, 90);
+    // The original goes only once the new file is on the disk.
+    Target.Commit(U.RemoveOriginal ? nullptr : Options.SyncLater);
+    if (U.RemoveOriginal)
+        RemoveSynced(Source.Name());
+}
+
 }  // namespace
 
 namespace {
@@ -196,6 +286,8 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
             const TJobProgress& Progress, const TJobOptions& Options)
 {
     const bool Encrypting = Direction == TJobDirection::Encrypt;
+    if (!Encrypting && Options.Upgrade)
+        return RunUpgradeJob(Source, Target, Password, Progress, Options);
     if (Encrypting && Options.Age) {
         TSniffedSource Whole(Source.Stream(), 0);
         return RunAgeJob(true, Source, Whole, Target, Password, Progress, Options);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "age/AgeFile.h"
+#include "jobs/FileKind.h"
 #include "jobs/TargetFile.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -23,6 +24,16 @@ using TJobProgress = std::function<void(int Percent)>;
 
 // Hears the bytes of the source copied so far and the total, -1 when the source cannot tell.
 using TByteProgress = std::function<void(int64_t Done, int64_t Total)>;
+
+// An upgrade: a .vlq file decrypted with the job's password, sealed into an age file for a new
+// passphrase, and the new file opened again and compared with what was sealed before it is put
+// in place (TJobOptions::Upgrade).
+struct TUpgrade {
+    TAgeEncryption Age;           // the new file's settings, its passphrase among them
+    TDescribe Describe;           // the closer look of the "looks scrambled" hint; may be empty
+    bool Force = false;           // upgrades even a decryption that looks scrambled
+    bool RemoveOriginal = false;  // removes the .vlq file once the new one verified and was synced
+};
 
 struct TJobOptions {
     TByteProgress OnBytes;
@@ -50,6 +61,13 @@ struct TJobOptions {
     std::vector<const TX25519Identity*> AgeIdentities;
     // No password was given (age keys only): a .vlq source fails instead of being decrypted.
     bool NoPassword = false;
+    // Decrypting: the source is upgraded to an age file instead.
+    const TUpgrade* Upgrade = nullptr;
+};
+
+class EUpgradeRefused : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // A .vlq source in a job that was given age keys and no password.

@@ -113,6 +113,9 @@ bool IsOtherName(const std::string& Path)
 
 using TIdentity = std::pair<dev_t, ino_t>;
 
+// An upgrade's target: NAME.age for NAME.vlq (Stem is NAME; empty stays empty).
+std::string UpgradedName(const std::string& Stem, bool Upgrade) { return Upgrade && !Stem.empty() ? Stem + ".age" : Stem; }
+
 uint64_t HashOf(std::string_view Text) { return std::hash<std::string_view>()(Text); }
 
 }  // namespace
@@ -145,7 +148,7 @@ std::string TRunPlan::TargetOf(size_t Index) const
     case TTargetHow::InParentRenamed: {
         const std::string Name(Text(E.Source, E.SourceSize));
         return Join(TargetOf(static_cast<size_t>(E.Parent)),
-                    E.TargetHow == TTargetHow::InParent ? Name : TargetName(Name, E.Encrypt, FAge));
+                    E.TargetHow == TTargetHow::InParent ? Name : UpgradedName(TargetName(Name, E.Encrypt, FAge), FUpgrade));
     }
     }
     return {};
@@ -194,7 +197,11 @@ public:
     using TEntry = TRunPlan::TEntry;
     using THow = TRunPlan::TTargetHow;
 
-    explicit TPlanner(const TRunRequest& Request) : R(Request) { P.FAge = Request.Age; }
+    explicit TPlanner(const TRunRequest& Request) : R(Request)
+    {
+        P.FAge = Request.Age;
+        P.FUpgrade = Request.Upgrade;
+    }
 
     TRunPlan Plan()
     {
@@ -279,7 +286,7 @@ private:
         const std::string Folder = R.Placement == TPlacement::Into ? R.Target : DirName(Source);
         const std::string Name = BaseName(Source);
         const bool Encrypt = EncryptsName(Name);
-        const std::string Target = TargetName(Name, Encrypt, R.Age);
+        const std::string Target = UpgradedName(TargetName(Name, Encrypt, R.Age), R.Upgrade);
         if (Target.empty())
             return Refuse(Source, TRefusal::NoVlqEnding, 0, -1, true);
         TEntry& E = Add(TKind::File, Source, -1, true);
@@ -290,17 +297,22 @@ private:
 
     void OperandFolder(const std::string& Source)
     {
-        if (!R.Recursive || R.Placement == TPlacement::Beside)
+        // An upgrade's files go beside their sources, in the folders they are in.
+        const bool InPlace = R.Placement == TPlacement::Beside && R.Upgrade;
+        if (!R.Recursive || (R.Placement == TPlacement::Beside && !InPlace))
             return Refuse(Source, TRefusal::Folder, EISDIR, -1, true);
         if (R.Target == "-")
             return Refuse(Source, TRefusal::CannotOpen, EISDIR, -1, true);
         const std::string Name = SourceName(Source);
-        const std::string Target = R.Placement == TPlacement::As ? R.Target : Name == "/" ? R.Target : Join(R.Target, Name);
+        const std::string Target = InPlace ? Source
+                                   : R.Placement == TPlacement::As ? R.Target
+                                   : Name == "/" ? R.Target
+                                                 : Join(R.Target, Name);
         // As cp refuses: a copy inside its own source would copy itself without end.
         const std::string From = Canonical(Source);
         std::error_code Ec;  // the part of the target that does not exist yet is taken as written
         const std::string To = std::filesystem::weakly_canonical(std::filesystem::absolute(Target, Ec), Ec).string();
-        if (!From.empty() && !Ec && Inside(To, From))
+        if (!InPlace && !From.empty() && !Ec && Inside(To, From))
             return Refuse(Source, TRefusal::IntoItself, 0, -1, true, Target);
         struct stat St {};
         if (::stat(Target.c_str(), &St) == 0 && !S_ISDIR(St.st_mode))
@@ -491,6 +503,7 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     Job.Age = Options.Age;
     Job.AgeIdentities = Options.AgeIdentities;
     Job.NoPassword = Options.NoPassword;
+    Job.Upgrade = Options.Upgrade;
     Job.OnBytes = [&Options, Control](int64_t Done, int64_t Total) {
         if (Control)
             Control->CheckCancel();
@@ -541,6 +554,8 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
         return Fail(E.Message(), E.Error(), true);
     } catch (const ENeedsPassword& E) {
         return Fail(E.Message(), 0, true);
+    } catch (const EUpgradeRefused& E) {
+        return Fail(E.Message(), E.Error(), true);
     } catch (const Exception& E) {
         return Fail(E.Message(), E.Error(), false);
     } catch (const std::bad_alloc&) {

@@ -69,6 +69,8 @@ struct TRunRequest {
     bool Recursive = false;
     // Age files: encrypting makes NAME.age; decrypting takes NAME.age (to NAME) beside NAME.vlq.
     bool Age = false;
+    // Decrypting to upgrade: NAME.vlq becomes NAME.age.
+    bool Upgrade = false;
     TReplacePolicy Replace = TReplacePolicy::Never;
     // What a folder lists, as far as it can be read. Empty: the system's listing.
     std::function<TListing(const std::string& Folder)> ListFolder;
@@ -176,6 +178,7 @@ private:
     std::string FText;
     std::map<size_t, std::string> FOthers;  // SameTarget: the other source
     bool FAge = false;                      // names as TRunRequest::Age has them
+    bool FUpgrade = false;                  // ... and TRunRequest::Upgrade
 };
 
 // What each source becomes. Looks at the files but writes nothing. Identity is by device and inode.
@@ -220,6 +223,8 @@ struct TRunOptions {
     const TAgeEncryption* Age = nullptr;
     std::vector<const TX25519Identity*> AgeIdentities;
     bool NoPassword = false;
+    // Decrypting: each .vlq file is upgraded to an age file instead (TJobOptions::Upgrade).
+    const TUpgrade* Upgrade = nullptr;
 };
 
 // One file's job; raises nothing: a cancel comes back as TResult::Cancelled, a failure as

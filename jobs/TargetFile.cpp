@@ -45,6 +45,17 @@ bool TTargetFile::IsTerminal() const
     return !FAtomic && Direct && ::isatty(Direct->Handle()) == 1;
 }
 
+TStream& TTargetFile::ReadBack()
+{
+    if (!FAtomic)
+        throw EReadError(Msg::ReadError, EINVAL);
+    FBuffered->Flush();
+    if (::lseek(FAtomic->Handle(), 0, SEEK_SET) != 0)
+        throw EReadError(Msg::ReadError, errno);
+    FReadBack = std::make_unique<THandleStream>(FAtomic->Handle());
+    return *FReadBack;
+}
+
 void TTargetFile::Commit(TSyncLater* Later)
 {
     FBuffered->Flush();

@@ -40,8 +40,12 @@ public:
     // Writes out what is gathered, syncs the file and puts it in place; raises EWriteError or
     // EFCreateError. With Later, a new file's syncs are left to the end of the run.
     void Commit(TSyncLater* Later = nullptr);
+    // What was written so far, read again from its start (a new regular file only, before
+    // Commit): for a check of what the disk holds. Writing stops here.
+    TStream& ReadBack();
 
 private:
+    std::unique_ptr<THandleStream> FReadBack;
     // Destroyed from the last: the buffer's writer ends before the file beneath is closed.
     std::unique_ptr<TAtomicFile> FAtomic;  // a regular file's new version
     std::unique_ptr<TStream> FStream;

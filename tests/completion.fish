@@ -34,9 +34,9 @@ end
 
 set -l all 'old.VLQ.txt photos/ pw report.pdf report.vlq'
 set -l cases \
-    'decrypt encrypt recover' 'veltrane-cli ' \
+    'decrypt encrypt recover upgrade' 'veltrane-cli ' \
     encrypt 'veltrane-cli en' \
-    'decrypt encrypt recover' 'veltrane-cli -f ' \
+    'decrypt encrypt recover upgrade' 'veltrane-cli -f ' \
     '--charset --force --help --jobs --max-length --min-length --password-file --quiet --recursive --target-directory --version --wordlist -R -f -h -j -q -r -t' 'veltrane-cli -' \
     --password-file 'veltrane-cli encrypt --pa' \
     $all 'veltrane-cli encrypt ' \

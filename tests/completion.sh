@@ -48,9 +48,9 @@ check() {
   fi
 }
 
-check 'decrypt encrypt recover' veltrane-cli ''
+check 'decrypt encrypt recover upgrade' veltrane-cli ''
 check 'encrypt' veltrane-cli en
-check 'decrypt encrypt recover' veltrane-cli -f ''
+check 'decrypt encrypt recover upgrade' veltrane-cli -f ''
 check '-- --force --help --jobs= --password-file= --quiet --recursive --target-directory= --version -f -j -q -r -t' veltrane-cli -
 check '--password-file=' veltrane-cli encrypt --pa
 check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt ''

@@ -57,10 +57,10 @@ check() {
 
 all='old.VLQ.txt photos pw report.pdf report.vlq'
 cases=(
-  'decrypt encrypt recover'             'veltrane-cli '
+  'decrypt encrypt recover upgrade'             'veltrane-cli '
   'encrypt'                             'veltrane-cli en'
-  'decrypt encrypt recover'             'veltrane-cli -f '
-  '--age --armor --charset --force --help --identity --jobs --max-length --min-length --password-file --quiet --recipient --recipients-file --recursive --target-directory --version --wordlist --work-factor -R -a -f -h -i -j -q -r -t'
+  'decrypt encrypt recover upgrade'             'veltrane-cli -f '
+  '--age --armor --charset --force --help --identity --jobs --max-length --min-length --new-password-file --password-file --quiet --recipient --recipients-file --recursive --remove-original --target-directory --version --wordlist --work-factor -R -a -f -h -i -j -q -r -t'
                                         'veltrane-cli -'
   '--password-file'                     'veltrane-cli encrypt --pa'
   $all                                  'veltrane-cli encrypt '

@@ -2,6 +2,8 @@
 // the failures users meet. VELTRANE_FAULT holds comma-separated rules:
 //   read:FD:N   read() on descriptor FD fails with EIO once N bytes have come from it
 //   write:N     write() to regular files but the standard streams fails with ENOSPC once N bytes have gone to them
+//   flipwrite:N write() to regular files but the standard streams changes the Nth byte that goes to
+//               them (from 0) and says all went well, as a failing disk or cable does
 //   fsync       fsync(), fdatasync() and syncfs() fail with EIO
 //   fsyncdir    fsync() of a folder fails with EIO (files still sync)
 //   rename      rename(), renameat() and renameat2() fail with EIO
@@ -13,6 +15,7 @@
 //   slowwrite:US  write() to regular files but the standard streams waits US microseconds
 //               first, so that the reading runs ahead of the writing
 #include <atomic>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@ struct TRules {
     int ReadFd = -1;
     long long ReadAfter = -1;
     long long WriteAfter = -1;
+    long long FlipAt = -1;
     bool Fsync = false;
     bool FsyncDir = false;
     bool Rename = false;
@@ -68,6 +72,8 @@ const TRules& Rules()
             if (std::sscanf(Rule, "read:%d:%lld", &Fd, &N) == 2) {
                 Out.ReadFd = Fd;
                 Out.ReadAfter = N;
+            } else if (std::sscanf(Rule, "flipwrite:%lld", &N) == 1) {
+                Out.FlipAt = N;
             } else if (std::sscanf(Rule, "write:%lld", &N) == 1) {
                 Out.WriteAfter = N;
             } else if (std::strcmp(Rule, "fsync") == 0) {
@@ -150,6 +156,15 @@ ssize_t write(int Fd, const void* Buffer, size_t Count)
         ::usleep(static_cast<useconds_t>(Rules().SlowWrites));
     if (Rules().WriteAfter >= 0 && RegularFile)
         return UpTo(Rules().WriteAfter, BytesWritten, ENOSPC, Count, [&](size_t N) { return Real(Fd, Buffer, N); });
+    if (Rules().FlipAt >= 0 && RegularFile) {
+        static std::atomic<long long> Flipped{0};
+        const long long From = Flipped.fetch_add(static_cast<long long>(Count));
+        if (Rules().FlipAt >= From && Rules().FlipAt < From + static_cast<long long>(Count)) {
+            std::vector<unsigned char> Copy(static_cast<const unsigned char*>(Buffer), static_cast<const unsigned char*>(Buffer) + Count);
+            Copy[static_cast<size_t>(Rules().FlipAt - From)] ^= 0x01;
+            return Real(Fd, Copy.data(), Count);
+        }
+    }
     return Real(Fd, Buffer, Count);
 }
 
