@@ -196,7 +196,7 @@ void RunUpgradeJob(TJobSource& Source, TTargetFile& Target, const std::string& P
                    const TJobOptions& Options)
 {
     const TUpgrade& U = *Options.Upgrade;
-    const std::string Name = Source.Name().empty() ? std::string("standard input") : Source.Name();
+    const std::string Name = Source.Shown();
     TSniffedSource Sniffed(Source.Stream(), 64);
     if (LooksLikeAge(Sniffed.Head()))
         throw EUpgradeRefused(Name + " is an age file already; not upgraded");
@@ -299,7 +299,7 @@ void RunJob(TJobDirection Direction, TJobSource& Source, TTargetFile& Target, co
         if (LooksLikeAge(Sniffed->Head()))
             return RunAgeJob(false, Source, *Sniffed, Target, Password, Progress, Options);
         if (Options.NoPassword)
-            throw ENeedsPassword(Source.Name().empty() ? std::string("standard input") : Source.Name());
+            throw ENeedsPassword(Source.Shown());
     }
     auto Cipher = std::make_unique<TRC5>(Password);
     // Encryption writes through the cipher stream; decryption reads through it.

@@ -101,6 +101,7 @@ public:
 
     THandleStream& Stream() { return *FStream; }
     const std::string& Name() const { return FName; }  // for messages; empty for a stream
+    std::string Shown() const { return FName.empty() ? std::string("standard input") : FName; }
     bool Measured() const { return FMeasured; }
     int64_t Size() const { return FSize; }
     // The permission bits cp would give a new copy: the source's, or 0666 for a stream.

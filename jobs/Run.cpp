@@ -113,9 +113,6 @@ bool IsOtherName(const std::string& Path)
 
 using TIdentity = std::pair<dev_t, ino_t>;
 
-// An upgrade's target: NAME.age for NAME.vlq (Stem is NAME; empty stays empty).
-std::string UpgradedName(const std::string& Stem, bool Upgrade) { return Upgrade && !Stem.empty() ? Stem + ".age" : Stem; }
-
 uint64_t HashOf(std::string_view Text) { return std::hash<std::string_view>()(Text); }
 
 }  // namespace
@@ -136,6 +133,12 @@ std::string TRunPlan::SourceOf(size_t Index) const
     return E.SourceInParent ? Join(SourceOf(static_cast<size_t>(E.Parent)), std::string(Own)) : std::string(Own);
 }
 
+std::string TRunPlan::OutputName(const std::string& Name, bool Encrypt) const
+{
+    const std::string Stem = TargetName(Name, Encrypt, FAge);
+    return FUpgrade && !Stem.empty() ? Stem + ".age" : Stem;  // an upgrade's NAME.vlq becomes NAME.age
+}
+
 std::string TRunPlan::TargetOf(size_t Index) const
 {
     const TEntry& E = FEntries[Index];
@@ -148,7 +151,7 @@ std::string TRunPlan::TargetOf(size_t Index) const
     case TTargetHow::InParentRenamed: {
         const std::string Name(Text(E.Source, E.SourceSize));
         return Join(TargetOf(static_cast<size_t>(E.Parent)),
-                    E.TargetHow == TTargetHow::InParent ? Name : UpgradedName(TargetName(Name, E.Encrypt, FAge), FUpgrade));
+                    E.TargetHow == TTargetHow::InParent ? Name : OutputName(Name, E.Encrypt));
     }
     }
     return {};
@@ -286,7 +289,7 @@ private:
         const std::string Folder = R.Placement == TPlacement::Into ? R.Target : DirName(Source);
         const std::string Name = BaseName(Source);
         const bool Encrypt = EncryptsName(Name);
-        const std::string Target = UpgradedName(TargetName(Name, Encrypt, R.Age), R.Upgrade);
+        const std::string Target = P.OutputName(Name, Encrypt);
         if (Target.empty())
             return Refuse(Source, TRefusal::NoVlqEnding, 0, -1, true);
         TEntry& E = Add(TKind::File, Source, -1, true);
@@ -336,15 +339,17 @@ private:
             const std::string Path = Join(Folder, Name);
             struct stat St {};
             if (::lstat(Path.c_str(), &St) != 0) {
-                Add(TKind::Refused, Name, Parent, false, true).Error = errno;
-                P.FEntries.back().Why = static_cast<uint8_t>(TRefusal::CannotOpen);
+                const int Error = errno;
+                TEntry& E = Add(TKind::Refused, Name, Parent, false, true);
+                E.Error = Error;
+                E.Why = static_cast<uint8_t>(TRefusal::CannotOpen);
             } else if (S_ISDIR(St.st_mode)) {
                 Add(TKind::Folder, Name, Parent, false, true).TargetHow = THow::InParent;
                 Tree(Path, Last());
             } else if (S_ISREG(St.st_mode)) {
                 Sources.push_back({St.st_dev, St.st_ino});
                 const bool Encrypt = EncryptsName(Name);
-                if (TargetName(Name, Encrypt, R.Age).empty()) {  // other files among the .vlq ones of a tree: left as they are
+                if (P.OutputName(Name, Encrypt).empty()) {  // other files among the .vlq ones of a tree: left as they are
                     Add(TKind::Skipped, Name, Parent, false, true).Why = static_cast<uint8_t>(TRefusal::NoVlqEnding);
                     continue;
                 }
@@ -582,11 +587,10 @@ TRunSummary RunPlan(const TRunPlan& Items, const std::string& Password, const TR
     std::vector<char> FolderMissing(Count, 0);
     TRunTally Tally;
     for (size_t I = 0; I < Count; ++I) {
-        const TRunItem Item = Items[I];
-        if (Item.Kind != TRunItem::TKind::File)
+        if (Items.KindOf(I) != TRunItem::TKind::File)
             continue;
         ++Tally.Files;
-        Tally.TotalBytes = Tally.TotalBytes < 0 || Item.Size < 0 ? -1 : Tally.TotalBytes + Item.Size;
+        Tally.TotalBytes = Tally.TotalBytes < 0 || Items.SizeOf(I) < 0 ? -1 : Tally.TotalBytes + Items.SizeOf(I);
     }
 
     std::mutex Mutex;

@@ -126,6 +126,9 @@ public:
     // The caller's answer for an existing target (TReplacePolicy::Ask): replace it, or skip it.
     void Replace(size_t Index);
     void Skip(size_t Index);
+    // An item's kind and a regular file's length (-1 unknown), without making the item whole.
+    TRunItem::TKind KindOf(size_t Index) const { return static_cast<TRunItem::TKind>(FEntries[Index].Kind); }
+    int64_t SizeOf(size_t Index) const { return FEntries[Index].Size; }
     // Whether another file of the plan makes a target of the same name where case does not count.
     bool MayMeetInCase(size_t Index) const { return FEntries[Index].MayMeet; }
 
@@ -173,6 +176,8 @@ private:
     std::string_view Text(uint32_t At, uint32_t Size) const { return {FText.data() + At, Size}; }
     std::string SourceOf(size_t Index) const;
     std::string TargetOf(size_t Index) const;
+    // What a file named Name becomes, as the request named it; empty when it is not taken.
+    std::string OutputName(const std::string& Name, bool Encrypt) const;
 
     std::deque<TEntry> FEntries;  // no copy of them all as they grow
     std::string FText;

@@ -727,6 +727,13 @@ std::optional<TSyncLater::TFailure> TSyncLater::SyncAll()
     return First;
 }
 
+// A new file's mode: the one asked for, less the umask (the run's, when there is one).
+void TAtomicFile::GiveNewMode(TSyncLater* Later)
+{
+    if (::fchmod(FFd, FNewMode & ~(Later ? Later->Umask() : CurrentUmask())) != 0 && !CannotKeepModes(errno))
+        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
+}
+
 // A new nameless file that replaces nothing is linked under the target's name at once: the
 // link cannot replace what may have appeared there, and the name appears with the whole file
 // behind it, so there is no temporary name to claim, check or clean up. False when the file is
@@ -735,8 +742,7 @@ bool TAtomicFile::LinkInPlace(TSyncLater* Later)
 {
     if (!FTempName.empty() || FReserved)
         return false;
-    if (::fchmod(FFd, FNewMode & ~(Later ? Later->Umask() : CurrentUmask())) != 0 && !CannotKeepModes(errno))
-        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
+    GiveNewMode(Later);
     if (!Later && ::fsync(FFd) != 0)
         throw EWriteError(Msg::WriteError, errno);
     const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
@@ -767,8 +773,8 @@ void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
         Replacing = false;  // our own reservation
     if (Replacing)
         CarryOver(Existing.Get(), Old.st_mode & 07777);
-    else if (::fchmod(FFd, FNewMode & ~(Later ? Later->Umask() : CurrentUmask())) != 0 && !CannotKeepModes(errno))
-        throw EFCreateError(Format(Msg::FCreateError, FPath), errno);
+    else
+        GiveNewMode(Later);
     // An old file is never exchanged for one not yet on the disk; a new one may wait for the
     // run's end.
     if ((!Later || Replacing) && ::fsync(FFd) != 0)

@@ -89,6 +89,7 @@ private:
     void Resolve(const std::string& Path, bool NameFree);
     void Link();
     bool LinkInPlace(TSyncLater* Later);
+    void GiveNewMode(TSyncLater* Later);
     void AfterCommit(TSyncLater* Later);
     void PutInPlace(bool Replace);
     void CarryOver(int ExistingFd, mode_t Mode);
