@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The desktop entry and the file managers' context menus (Dolphin's service menus, Nemo's
-# actions): the keys each reader needs, every action running `veltrane --encrypt %F` or
+# The desktop entry, the file managers' context menus (Dolphin's service menus, Nemo's actions)
+# and the file types: the keys each reader needs, every action running `veltrane --encrypt %F` or
 # `veltrane --decrypt %F` on the files it is meant for, under its name and with the app's icon,
-# and the file names. desktop-file-validate knows the entry only; it rejects the other two.
+# and the file names.
 # Usage: tests/desktop_files.sh [SHARE]             the sources in dist/, or an install's share/
-#        tests/desktop_files.sh --validate [SHARE]  desktop-file-validate on the entry: it must
-#                                                   say nothing (77 when it is not installed)
+#        tests/desktop_files.sh --validate [SHARE]  the desktop's own tools on them:
+#   desktop-file-validate must say nothing on the entry, and nothing on a service menu but that
+#   its type is KDE's; the file types, made into a MIME database by update-mime-database, must
+#   name sample files by their names and by their first bytes as gio sees them. 77 when a tool
+#   is missing (after running the others).
 set -uo pipefail
 
 app=io.github.veltrane.Veltrane
@@ -17,30 +20,104 @@ if [ $# -gt 0 ]; then
   menus=$share/kio/servicemenus
   actions=$share/nemo/actions
   icons=$share/icons/hicolor
+  types=$share/mime/packages/$app.xml
 else
   dist=$(cd "$(dirname "$0")/../dist" && pwd) || exit 1
   entry=$dist/$app.desktop
   menus=$dist/servicemenus
   actions=$dist/nemo
   icons=  # installed by app/ under the app's name
+  types=$dist/veltrane-mime.xml
 fi
+age_type=application/x-age-encrypted
+vlq_type=application/x-veltrane-encrypted
+
+faults=0
+fail() { echo "desktop_files: $*" >&2; faults=$((faults + 1)); }
 
 if [ $validate -eq 1 ]; then
-  command -v desktop-file-validate >/dev/null ||
-    { echo "desktop_files: desktop-file-validate is missing (apt-get install desktop-file-utils): not run"; exit 77; }
-  said=$(desktop-file-validate "$entry" 2>&1)
-  status=$?
-  if [ $status -ne 0 ] || [ -n "$said" ]; then
-    printf '%s\n' "$said"
-    echo "desktop_files: desktop-file-validate is not silent on $entry" >&2
-    exit 1
+  skipped=0
+  if ! command -v desktop-file-validate >/dev/null; then
+    echo "desktop_files: desktop-file-validate is missing (apt-get install desktop-file-utils): entries not validated"
+    skipped=1
+  else
+    if ! said=$(desktop-file-validate "$entry" 2>&1) || [ -n "$said" ]; then
+      printf '%s\n' "$said"
+      fail "desktop-file-validate is not silent on $entry"
+    else
+      echo "desktop_files: desktop-file-validate says nothing on $(basename "$entry")"
+    fi
+    # It knows applications only: of a service menu's, the keys that only Dolphin reads are
+    # expected; anything else it says (a bad line, field code or quote) is a fault.
+    before=$faults
+    for f in "$menus"/*.desktop; do
+      said=$(desktop-file-validate "$f" 2>&1 | grep -vF -e 'required key "Name" in group "Desktop Entry" is not present' \
+        -e 'key "MimeType" is present in group "Desktop Entry", but the type is "Service"' \
+        -e 'key "Actions" is present in group "Desktop Entry", but the type is "Service"')
+      if [ -n "$said" ]; then
+        printf '%s\n' "$said"
+        fail "desktop-file-validate finds more than the service type to fault in $f"
+      fi
+    done
+    [ $faults -gt $before ] || echo "desktop_files: desktop-file-validate finds nothing else in the service menus"
   fi
-  echo "desktop_files: desktop-file-validate says nothing on $(basename "$entry")"
+
+  # The file types as the desktop looks them up: a MIME database of their own in a data folder
+  # that comes before the system's, and gio asking it about sample files.
+  if ! command -v update-mime-database >/dev/null || ! command -v gio >/dev/null; then
+    echo "desktop_files: update-mime-database or gio is missing (apt-get install shared-mime-info libglib2.0-bin): file types not checked"
+    skipped=1
+  else
+    data=$(mktemp -d)
+    trap 'rm -rf "$data"' EXIT
+    mkdir -p "$data/mime/packages" "$data/files"
+    cp "$types" "$data/mime/packages/$app.xml"
+    # It reports a fault in the file (an unknown match type, a bad offset) and still succeeds.
+    if ! said=$(XDG_DATA_HOME=$data update-mime-database "$data/mime" 2>&1) || [ -n "$said" ]; then
+      printf '%s\n' "$said"
+      fail "update-mime-database does not take $types silently"
+    fi
+    # An age file's first line, then stanza lines and binary bytes, as the format has them.
+    binary=$'\307\001\201\377\033\376'
+    header=$'age-encryption.org/v1\n-> scrypt 2R7BcoT0NKD8NyTq8YaLcw 18\nYdXZ2Rm1cF3z0b8uQqLx0Tk6eIoVpmN0zS7xZ9sE2yE\n--- lnGQ8JdPzRAkj0jUcMbKDmGlcQm0nFqE1wP0qVt3yUs\n'
+    armoured="-----BEGIN AGE ENCRYPTED FILE-----
+$(printf '%s%s' "$header" "$binary" | base64 -w 64)
+-----END AGE ENCRYPTED FILE-----"
+    # NAME, CONTENTS, and the type gio must give it ("!TYPE": any but that one). gio gives an
+    # empty file "text/plain" whatever its name, so none is empty; and it looks inside only
+    # when the name says nothing.
+    cases=(
+      "report.pdf.age" "$binary"                      "$age_type"
+      "REPORT.AGE"     "$binary"                      "$age_type"
+      "notes-age"      "$binary"                      "!$age_type"
+      "report.vlq"     "$binary"                      "$vlq_type"
+      "noext"          "$header$binary"               "$age_type"
+      "armoured"       "$armoured"                    "$age_type"
+      "later"          "x$header$binary"              "!$age_type"
+      "version-10"     "age-encryption.org/v10${header#*v1}$binary" "!$age_type"
+      "no-newline"     "age-encryption.org/v1 $binary" "!$age_type"
+      "pgp"            $'-----BEGIN PGP MESSAGE-----\n\nhQEMA\n-----END PGP MESSAGE-----\n' "!$age_type"
+    )
+    before=$faults
+    for ((i = 0; i < ${#cases[@]}; i += 3)); do
+      name=${cases[i]} want=${cases[i + 2]}
+      printf '%s' "${cases[i + 1]}" > "$data/files/$name"
+      got=$(XDG_DATA_HOME=$data gio info -a standard::content-type "$data/files/$name" 2>&1 |
+        sed -n 's/^ *standard::content-type: //p')
+      if [ -z "$got" ]; then
+        fail "gio gives no type for $name"
+      elif [[ $want == !* ]]; then
+        [ "$got" != "${want#!}" ] || fail "gio takes $name for ${want#!}"
+      else
+        [ "$got" = "$want" ] || fail "gio takes $name for $got, not $want"
+      fi
+    done
+    [ $faults -gt $before ] || echo "desktop_files: gio names $((${#cases[@]} / 3)) sample files by the file types as it should"
+  fi
+  [ $faults -eq 0 ] || exit 1
+  [ $skipped -eq 0 ] || exit 77
   exit 0
 fi
-
-failed=0
-fail() { echo "desktop_files: $*" >&2; failed=1; }
 
 # A key file as "GROUP<TAB>KEY<TAB>VALUE" lines, translations left out. A line that is no
 # comment, group, key or blank, and a group or key given twice, come out as "!<TAB>what".
@@ -200,5 +277,5 @@ for kind in menu nemo; do
       fail "$([ $kind = menu ] && echo "$menus" || echo "$actions"): ${found[$kind-$way]:-0} $way actions, not 1"
   done
 done
-[ $failed -eq 0 ] || exit 1
+[ $faults -eq 0 ] || exit 1
 echo "desktop_files: the desktop entry, ${#menu_files[@]} service menus and ${#action_files[@]} Nemo actions are as they should be"
