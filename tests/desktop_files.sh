@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop entry, the file managers' context menus (Dolphin's service menus, Nemo's actions)
-# and the file types: the keys each reader needs, every action running `veltrane --encrypt %F` or
-# `veltrane --decrypt %F` on the files it is meant for, under its name and with the app's icon,
-# and the file names.
+# and the file types: the keys each reader needs, every action running `veltrane --encrypt %F`,
+# `veltrane --decrypt %F` or `veltrane --upgrade %F` on the files it is meant for, under its name
+# and with the app's icon, the file types they name, and the file names.
 # Usage: tests/desktop_files.sh [SHARE]             the sources in dist/, or an install's share/
 #        tests/desktop_files.sh --validate [SHARE]  the desktop's own tools on them:
 #   desktop-file-validate must say nothing on the entry, and nothing on a service menu but that
@@ -177,23 +177,40 @@ icon() {
     fail "$file: [$1] $2 $name is in no folder of $icons"
   fi
 }
-# What a command line does: encrypt, decrypt, or nothing meant (empty).
-direction() {
-  case "$1" in
-    "veltrane --encrypt %F") echo encrypt ;;
-    "veltrane --decrypt %F") echo decrypt ;;
-  esac
-}
-# GROUP NAME-KEY EXEC-KEY: the direction of an action into $way, and its name must say it.
+# The actions, the command line of each, and its name. The desktop and the file managers run
+# the line as the program and its arguments, no shell between: the files are %F, one argument
+# each, and nothing else may be on it.
+ways=(encrypt decrypt upgrade)
+declare -A commands=([encrypt]="veltrane --encrypt %F" [decrypt]="veltrane --decrypt %F"
+                     [upgrade]="veltrane --upgrade %F")
+declare -A names=([encrypt]="Encrypt with Veltrane" [decrypt]="Decrypt with Veltrane"
+                  [upgrade]="Upgrade to age with Veltrane")
+# GROUP NAME-KEY EXEC-KEY: the action into $way (empty when its line is none of them), and its
+# name must say it.
 action() {
-  local exec
+  local exec w
   exec=$(value "$1" "$3")
-  way=$(direction "$exec")
+  way=
+  for w in "${ways[@]}"; do
+    [ "$exec" = "${commands[$w]}" ] && way=$w
+  done
   if [ -z "$way" ]; then
-    fail "$file: [$1] $3 '$exec' is neither 'veltrane --encrypt %F' nor 'veltrane --decrypt %F'"
+    fail "$file: [$1] $3 '$exec' is none of '${commands[encrypt]}', '${commands[decrypt]}', '${commands[upgrade]}'"
   else
-    expect "$1" "$2" "${way^} with Veltrane"
+    expect "$1" "$2" "${names[$way]}"
   fi
+}
+# The file types that $types defines; every one named in an entry must be among them or be
+# the type of any file.
+mapfile -t defined < <(grep -oE '<mime-type type="[^"]+"' "$types" | sed -E 's/.*type="([^"]+)"/\1/')
+[ ${#defined[@]} -gt 0 ] || fail "$types defines no file type"
+known_types() {  # GROUP KEY
+  local t
+  IFS=';' read -ra named <<<"$(value "$1" "$2")"
+  for t in "${named[@]}"; do
+    [ "$t" = application/octet-stream ] || [[ " ${defined[*]} " == *" $t "* ]] ||
+      fail "$file: [$1] $2 names $t, which $types does not define"
+  done
 }
 # FOLDER ENDING: its files into $listed; all must have the ending and be named as the package's.
 files() {
@@ -209,23 +226,26 @@ files() {
 }
 declare -A found
 
-# The desktop entry: "Open with" for any file, several at once, and the two actions.
+# The desktop entry: "Open with" for any file, several at once, and the three actions.
 load "$entry"
 group="Desktop Entry"
 expect "$group" Type Application
 expect "$group" Exec "veltrane %F"
 icon "$group" Icon
-expect "$group" MimeType "application/x-veltrane-encrypted;application/octet-stream;"
-expect "$group" Actions "encrypt;decrypt;"
-for way in encrypt decrypt; do
+expect "$group" MimeType "$vlq_type;$age_type;application/octet-stream;"
+known_types "$group" MimeType
+expect "$group" Actions "encrypt;decrypt;upgrade;"
+for way in "${ways[@]}"; do
   group="Desktop Action $way"
-  expect "$group" Name "${way^} with Veltrane"
-  expect "$group" Exec "veltrane --$way %F"
+  expect "$group" Name "${names[$way]}"
+  expect "$group" Exec "${commands[$way]}"
   icon "$group" Icon
 done
 
-# Dolphin's service menus: encrypt offered on every file, decrypt on .vlq files only.
-declare -A menu_types=([encrypt]="application/octet-stream;" [decrypt]="application/x-veltrane-encrypted;")
+# Dolphin's service menus: encrypt offered on every file, decrypt on .vlq and age files only,
+# upgrade on .vlq files only.
+declare -A menu_types=([encrypt]="application/octet-stream;" [decrypt]="$vlq_type;$age_type;"
+                       [upgrade]="$vlq_type;")
 files "$menus" .desktop
 menu_files=("${listed[@]}")
 for f in "${menu_files[@]}"; do
@@ -243,15 +263,17 @@ for f in "${menu_files[@]}"; do
     found[menu-$way]=$((${found[menu-$way]:-0} + 1))
     icon "Desktop Action $id" Icon
     expect "$group" MimeType "${menu_types[$way]}"
+    known_types "$group" MimeType
   done
   for g in "${!groups[@]}"; do
     [ "$g" = "$group" ] || fail "$f: [$g] is not among the Actions"
   done
 done
 
-# Nemo's actions: encrypt on any files but folders, decrypt on .vlq files. Nemo splits the
-# command line as a shell would after pasting the paths in: EscapeSpaces has it escape them.
-declare -A nemo_extensions=([encrypt]="nodirs;" [decrypt]=".vlq;")
+# Nemo's actions: encrypt on any files but folders, decrypt on .vlq and .age files, upgrade on
+# .vlq files. Nemo splits the command line as a shell would after pasting the paths in:
+# EscapeSpaces has it escape them.
+declare -A nemo_extensions=([encrypt]="nodirs;" [decrypt]=".vlq;.age;" [upgrade]=".vlq;")
 files "$actions" .nemo_action
 action_files=("${listed[@]}")
 for f in "${action_files[@]}"; do
@@ -272,7 +294,7 @@ for f in "${action_files[@]}"; do
 done
 
 for kind in menu nemo; do
-  for way in encrypt decrypt; do
+  for way in "${ways[@]}"; do
     [ "${found[$kind-$way]:-0}" -eq 1 ] ||
       fail "$([ $kind = menu ] && echo "$menus" || echo "$actions"): ${found[$kind-$way]:-0} $way actions, not 1"
   done
