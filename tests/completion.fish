@@ -21,7 +21,7 @@ end
 set -l work (mktemp -d)
 mkdir $work/photos
 cd $work
-touch report.pdf report.vlq old.VLQ.txt pw
+touch report.pdf report.vlq report.age old.VLQ.txt pw
 
 set -g failed 0
 function check -a expected line
@@ -32,7 +32,7 @@ function check -a expected line
     end
 end
 
-set -l all 'old.VLQ.txt photos/ pw report.pdf report.vlq'
+set -l all 'old.VLQ.txt photos/ pw report.age report.pdf report.vlq'
 set -l cases \
     'decrypt encrypt recover upgrade' 'veltrane-cli ' \
     encrypt 'veltrane-cli en' \
@@ -40,16 +40,16 @@ set -l cases \
     '--charset --force --help --jobs --max-length --min-length --password-file --quiet --recursive --target-directory --version --wordlist -R -f -h -j -q -r -t' 'veltrane-cli -' \
     --password-file 'veltrane-cli encrypt --pa' \
     $all 'veltrane-cli encrypt ' \
-    'photos/ report.vlq' 'veltrane-cli decrypt ' \
-    'photos/ report.vlq' 'veltrane-cli --quiet decrypt --password-file pw ' \
+    'photos/ report.age report.vlq' 'veltrane-cli decrypt ' \
+    'photos/ report.age report.vlq' 'veltrane-cli --quiet decrypt --password-file pw ' \
     $all 'veltrane-cli decrypt report.vlq ' \
     $all 'veltrane-cli encrypt --password-file ' \
-    'report.pdf report.vlq' 'veltrane-cli encrypt -- re' \
+    'report.age report.pdf report.vlq' 'veltrane-cli encrypt -- re' \
     'photos/' 'veltrane-cli encrypt -t ' \
     '--target-directory=photos/' 'veltrane-cli encrypt --target-directory=' \
-    'photos/ report.vlq' 'veltrane-cli decrypt -rt photos ' \
-    'photos/ report.vlq' 'veltrane-cli decrypt --target-directory photos report.vlq ' \
-    'photos/ report.vlq' 'veltrane-cli decrypt -j2 ' \
+    'photos/ report.age report.vlq' 'veltrane-cli decrypt -rt photos ' \
+    'photos/ report.age report.vlq' 'veltrane-cli decrypt --target-directory photos report.vlq ' \
+    'photos/ report.age report.vlq' 'veltrane-cli decrypt -j2 ' \
     $all 'veltrane-cli encrypt -r -t photos report.pdf ' \
     '1 2 3 4 5 6 7 8' 'veltrane-cli encrypt -j ' \
     '--jobs=2' 'veltrane-cli encrypt --jobs=2' \
@@ -59,14 +59,21 @@ set -l cases \
     $all 'veltrane-cli recover --wordlist ' \
     '1 2 3 4 5 6' 'veltrane-cli recover --max-length ' \
     $all 'veltrane ' \
-    '--decrypt --encrypt --help --version -h' 'veltrane -' \
+    '--decrypt --encrypt --help --upgrade --version -h' 'veltrane -' \
     --decrypt 'veltrane --de' \
-    'photos/ report.vlq' 'veltrane --decrypt ' \
-    'photos/ report.vlq' 'veltrane --decrypt report.vlq ' \
+    'photos/ report.age report.vlq' 'veltrane --decrypt ' \
+    'photos/ report.age report.vlq' 'veltrane --decrypt report.vlq ' \
     $all 'veltrane --decrypt report.vlq --encrypt ' \
-    'photos/ report.vlq' 'veltrane --encrypt report.pdf --decrypt ' \
-    'photos/ report.vlq' 'veltrane --decrypt -- ' \
-    $all 'veltrane -- --decrypt '
+    'photos/ report.age report.vlq' 'veltrane --encrypt report.pdf --decrypt ' \
+    'photos/ report.age report.vlq' 'veltrane --decrypt -- ' \
+    $all 'veltrane -- --decrypt ' \
+    --upgrade 'veltrane --up' \
+    'photos/ report.vlq' 'veltrane --upgrade ' \
+    'photos/ report.vlq' 'veltrane --upgrade report.vlq ' \
+    'photos/ report.vlq' 'veltrane --decrypt report.age --upgrade ' \
+    'photos/ report.age report.vlq' 'veltrane --upgrade report.vlq --decrypt ' \
+    $all 'veltrane --upgrade report.vlq --encrypt ' \
+    $all 'veltrane -- --upgrade '
 for i in (seq 1 2 (count $cases))
     check $cases[$i] $cases[(math $i + 1)]
 end

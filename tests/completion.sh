@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir photos
-touch report.pdf report.vlq old.VLQ.txt pw
+touch report.pdf report.vlq report.age old.VLQ.txt pw
 
 # Offers for a command line that ends where Tab is pressed ('' is an empty last word).
 offers() {
@@ -53,28 +53,28 @@ check 'encrypt' veltrane-cli en
 check 'decrypt encrypt recover upgrade' veltrane-cli -f ''
 check '-- --force --help --jobs= --password-file= --quiet --recursive --target-directory= --version -f -j -q -r -t' veltrane-cli -
 check '--password-file=' veltrane-cli encrypt --pa
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt ''
-check 'photos report.vlq' veltrane-cli decrypt ''
-check 'photos report.vlq' veltrane-cli --quiet decrypt --password-file pw ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli decrypt report.vlq ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt --password-file ''
-check 'report.pdf report.vlq' veltrane-cli encrypt --password-file=re
-check 'report.pdf report.vlq' veltrane-cli encrypt -- re
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli encrypt ''
+check 'photos report.age report.vlq' veltrane-cli decrypt ''
+check 'photos report.age report.vlq' veltrane-cli --quiet decrypt --password-file pw ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli decrypt report.vlq ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli encrypt --password-file ''
+check 'report.age report.pdf report.vlq' veltrane-cli encrypt --password-file=re
+check 'report.age report.pdf report.vlq' veltrane-cli encrypt -- re
 check '' veltrane-cli encrypt report.pdf report.vlq ''
 check '' veltrane-cli decrypt -f report.vlq out ''
 # Many files: with -t every operand is a SOURCE; without, more follow a folder.
 check 'photos' veltrane-cli encrypt -t ''
 check 'photos' veltrane-cli encrypt --target-directory=''
-check 'photos report.vlq' veltrane-cli decrypt -rt photos ''
-check 'photos report.vlq' veltrane-cli decrypt --target-directory photos report.vlq ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -r -t photos report.pdf ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt report.pdf photos ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt -j 2 pw report.pdf photos ''
+check 'photos report.age report.vlq' veltrane-cli decrypt -rt photos ''
+check 'photos report.age report.vlq' veltrane-cli decrypt --target-directory photos report.vlq ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli encrypt -r -t photos report.pdf ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli encrypt report.pdf photos ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli encrypt -j 2 pw report.pdf photos ''
 check '1 2 3 4 5 6 7 8' veltrane-cli encrypt -j ''
 check '--age --armor' veltrane-cli encrypt --a
 check '--identity=' veltrane-cli decrypt --id
-check 'photos report.vlq' veltrane-cli decrypt -i pw ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli encrypt --work-factor 12 report.pdf ''
+check 'photos report.age report.vlq' veltrane-cli decrypt -i pw ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli encrypt --work-factor 12 report.pdf ''
 check '2' veltrane-cli encrypt --jobs=2
 # recover: its own options, one .vlq FILE, a file for --wordlist.
 check 'recover' veltrane-cli rec
@@ -82,18 +82,25 @@ check '-- --charset= --help --jobs= --max-length= --min-length= --quiet --versio
 check '--max-length= --min-length=' veltrane-cli recover --m
 check 'photos report.vlq' veltrane-cli recover ''
 check 'photos report.vlq' veltrane-cli recover --charset abc --max-length 3 ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane-cli recover --wordlist ''
-check 'report.pdf report.vlq' veltrane-cli recover --wordlist=re
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane-cli recover --wordlist ''
+check 'report.age report.pdf report.vlq' veltrane-cli recover --wordlist=re
 check '' veltrane-cli recover report.vlq ''
-# The window program: its options, and .vlq files after --decrypt.
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane ''
-check '-- --decrypt --encrypt --help --version -h' veltrane -
+# The window program: its options, .vlq and .age files after --decrypt, .vlq files after --upgrade.
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane ''
+check '-- --decrypt --encrypt --help --upgrade --version -h' veltrane -
 check '--decrypt' veltrane --de
-check 'photos report.vlq' veltrane --decrypt ''
-check 'photos report.vlq' veltrane --decrypt report.vlq ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane --decrypt report.vlq --encrypt ''
-check 'photos report.vlq' veltrane --encrypt report.pdf --decrypt ''
-check 'photos report.vlq' veltrane --decrypt -- ''
-check 'old.VLQ.txt photos pw report.pdf report.vlq' veltrane -- --decrypt ''
+check 'photos report.age report.vlq' veltrane --decrypt ''
+check 'photos report.age report.vlq' veltrane --decrypt report.vlq ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane --decrypt report.vlq --encrypt ''
+check 'photos report.age report.vlq' veltrane --encrypt report.pdf --decrypt ''
+check 'photos report.age report.vlq' veltrane --decrypt -- ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane -- --decrypt ''
+check '--upgrade' veltrane --up
+check 'photos report.vlq' veltrane --upgrade ''
+check 'photos report.vlq' veltrane --upgrade report.vlq ''
+check 'photos report.vlq' veltrane --decrypt report.age --upgrade ''
+check 'photos report.age report.vlq' veltrane --upgrade report.vlq --decrypt ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane --upgrade report.vlq --encrypt ''
+check 'old.VLQ.txt photos pw report.age report.pdf report.vlq' veltrane -- --upgrade ''
 [ $failed -eq 0 ] && echo "completion: every line offers what it should"
 exit $failed

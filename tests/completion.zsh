@@ -16,7 +16,7 @@ trap 'zpty -d tab 2>/dev/null; rm -rf $work' EXIT
 out=$work/offers
 mkdir $work/files $work/files/photos
 cd $work/files
-touch report.pdf report.vlq old.VLQ.txt pw
+touch report.pdf report.vlq report.age old.VLQ.txt pw
 
 # Each completion writes the words it offers (those that match what is typed) to $out, then a
 # line "--end--" when it is over. No rc files: only our folder and the shell's own functions.
@@ -55,7 +55,7 @@ check() {
   fi
 }
 
-all='old.VLQ.txt photos pw report.pdf report.vlq'
+all='old.VLQ.txt photos pw report.age report.pdf report.vlq'
 cases=(
   'decrypt encrypt recover upgrade'             'veltrane-cli '
   'encrypt'                             'veltrane-cli en'
@@ -64,15 +64,15 @@ cases=(
                                         'veltrane-cli -'
   '--password-file'                     'veltrane-cli encrypt --pa'
   $all                                  'veltrane-cli encrypt '
-  'photos report.vlq'                   'veltrane-cli decrypt '
-  'photos report.vlq'                   'veltrane-cli --quiet decrypt --password-file pw '
+  'photos report.age report.vlq'        'veltrane-cli decrypt '
+  'photos report.age report.vlq'        'veltrane-cli --quiet decrypt --password-file pw '
   $all                                  'veltrane-cli decrypt report.vlq '
   $all                                  'veltrane-cli encrypt --password-file '
-  'report.pdf report.vlq'               'veltrane-cli encrypt --password-file=re'
+  'report.age report.pdf report.vlq'    'veltrane-cli encrypt --password-file=re'
   'photos'                              'veltrane-cli encrypt -t '
   'photos'                              'veltrane-cli encrypt --target-directory='
-  'photos report.vlq'                   'veltrane-cli decrypt -rt photos '
-  'photos report.vlq'                   'veltrane-cli decrypt --target-directory photos report.vlq '
+  'photos report.age report.vlq'        'veltrane-cli decrypt -rt photos '
+  'photos report.age report.vlq'        'veltrane-cli decrypt --target-directory photos report.vlq '
   $all                                  'veltrane-cli encrypt -r -t photos report.pdf '
   '1 2 3 4 5 6 7 8'                     'veltrane-cli encrypt -j '
   '2'                                   'veltrane-cli encrypt --jobs=2'
@@ -82,14 +82,21 @@ cases=(
   $all                                  'veltrane-cli recover --wordlist '
   '1 2 3 4 5 6'                         'veltrane-cli recover --max-length '
   $all                                  'veltrane '
-  '--decrypt --encrypt --help --version -h' 'veltrane -'
+  '--decrypt --encrypt --help --upgrade --version -h' 'veltrane -'
   '--decrypt'                           'veltrane --de'
-  'photos report.vlq'                   'veltrane --decrypt '
-  'photos report.vlq'                   'veltrane --decrypt report.vlq '
+  'photos report.age report.vlq'        'veltrane --decrypt '
+  'photos report.age report.vlq'        'veltrane --decrypt report.vlq '
   $all                                  'veltrane --decrypt report.vlq --encrypt '
-  'photos report.vlq'                   'veltrane --encrypt report.pdf --decrypt '
-  'photos report.vlq'                   'veltrane --decrypt -- '
+  'photos report.age report.vlq'        'veltrane --encrypt report.pdf --decrypt '
+  'photos report.age report.vlq'        'veltrane --decrypt -- '
   $all                                  'veltrane -- --decrypt '
+  '--upgrade'                           'veltrane --up'
+  'photos report.vlq'                   'veltrane --upgrade '
+  'photos report.vlq'                   'veltrane --upgrade report.vlq '
+  'photos report.vlq'                   'veltrane --decrypt report.age --upgrade '
+  'photos report.age report.vlq'        'veltrane --upgrade report.vlq --decrypt '
+  $all                                  'veltrane --upgrade report.vlq --encrypt '
+  $all                                  'veltrane -- --upgrade '
 )
 for expected line in $cases; do
   check $expected $line
