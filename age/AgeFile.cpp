@@ -91,5 +91,9 @@ int64_t AgeDecrypt(TStream& In, TStream& Out, const TAgeDecryption& How, const T
 bool AgeFileIsForPassphrase(TStream& In)
 {
     TAgeSource Source(In);
-    return IsForPassphrase(ReadHeader(Source.Input()));
+    const THeader Header = ReadHeader(Source.Input());
+    if (IsForPassphrase(Header))
+        return true;
+    IsForAgeKeys(Header);  // raises for a file for neither
+    return false;
 }

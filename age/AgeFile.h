@@ -37,5 +37,6 @@ struct TAgeDecryption {
 // EAgeError saying what is wrong. Returns the bytes written.
 int64_t AgeDecrypt(TStream& In, TStream& Out, const TAgeDecryption& How, const TAgeProgress& Progress = nullptr);
 
-// Whether the age file In is for a passphrase (else for keys); reads its header only.
+// Whether the age file In is for a passphrase (else for age keys); reads its header only. Raises
+// EAgeError for a damaged header, or one for neither, saying which.
 bool AgeFileIsForPassphrase(TStream& In);

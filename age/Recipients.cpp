@@ -133,12 +133,20 @@ bool IsForPassphrase(const THeader& Header)
     return std::any_of(Header.Stanzas.begin(), Header.Stanzas.end(), [](const TStanza& S) { return S.Args.front() == "scrypt"; });
 }
 
+bool IsForAgeKeys(const THeader& Header)
+{
+    if (std::any_of(Header.Stanzas.begin(), Header.Stanzas.end(), [](const TStanza& S) { return S.Args.front() == "X25519"; }))
+        return true;
+    if (!IsForPassphrase(Header))
+        NotOurs(Header);
+    return false;
+}
+
 void UnwrapWithPassphrase(const THeader& Header, std::string_view Passphrase, TFileKey& FileKey, int MaxWorkFactor)
 {
     if (!IsForPassphrase(Header)) {
-        if (std::any_of(Header.Stanzas.begin(), Header.Stanzas.end(), [](const TStanza& S) { return S.Args.front() == "X25519"; }))
+        if (IsForAgeKeys(Header))
             throw EAgeError("this file is for age keys, not a passphrase: give an identity file with -i");
-        NotOurs(Header);
     }
     if (Header.Stanzas.size() != 1)
         Damaged("an scrypt stanza is not alone");

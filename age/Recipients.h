@@ -45,3 +45,7 @@ void UnwrapWithIdentities(const THeader& Header, const std::vector<const TX25519
 
 // Whether the header is for a passphrase (its one stanza is scrypt).
 bool IsForPassphrase(const THeader& Header);
+
+// Whether Header has a stanza for age keys; raises EAgeError naming what the file is for when it
+// has none for a passphrase and none for age keys.
+bool IsForAgeKeys(const THeader& Header);

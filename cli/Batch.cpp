@@ -72,6 +72,13 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
     return S;
 }
 
+// A failed job's message and reason, and what may be done about it.
+std::string FailureText(const TRunOutcome& Out)
+{
+    const std::string Text = WithReason(Out.Message, Out.Error);
+    return Out.LooksScrambled ? Text + "; --force upgrades it anyway" : Text;
+}
+
 // A failed job's line: it names the file, or gets its name in front.
 std::string Failure(const TRunItem& Item, const TRunOutcome& Out)
 {
@@ -81,7 +88,7 @@ std::string Failure(const TRunItem& Item, const TRunOutcome& Out)
         return TargetExists(Item.Target);
     if (Out.Why == TRefusal::TargetIsSource)
         return TargetIsSource(Item.Target);
-    const std::string Text = WithReason(Out.Message, Out.Error);
+    const std::string Text = FailureText(Out);
     return Out.NamesFile ? Text : Item.Source + ": " + Text;
 }
 
@@ -128,7 +135,8 @@ TRunRequest RequestOf(const TArguments& Args)
     }
     R.Recursive = Args.Recursive;
     // Decrypting takes NAME.age beside NAME.vlq; encrypting makes NAME.age with --age.
-    R.Age = Args.Age || (!Args.Encrypt && !Args.Upgrade);
+    R.Age = Args.Age;
+    R.TakesAge = !Args.Encrypt && !Args.Upgrade;
     R.Replace = Args.Force ? TReplacePolicy::Always : TReplacePolicy::Never;
     return R;
 }
@@ -176,7 +184,7 @@ int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string
         else if (Out.Why == TRefusal::TargetIsSource)
             Say(TargetIsSource(Args.Target));
         else
-            Say(WithReason(Out.Message, Out.Error));
+            Say(FailureText(Out));
         return ExitFailed;
     }
     Progress.Finish();

@@ -140,7 +140,7 @@ void RunAgeJob(bool Encrypting, TJobSource& Source, TSniffedSource& Sniffed, TTa
         AgeEncrypt(Sniffed, Target.Stream(), How);
     } else {
         TAgeDecryption How;
-        How.Passphrase = Password;
+        How.Passphrase = Options.AgePassphrase.value_or(Password);
         How.Identities = Options.AgeIdentities;
         AgeDecrypt(Sniffed, Target.Stream(), How);
     }
@@ -213,7 +213,7 @@ void RunUpgradeJob(TJobSource& Source, TTargetFile& Target, const std::string& P
         const std::string_view Head = Plain.Head();
         if (!U.Force && LooksScrambled(reinterpret_cast<const uint8_t*>(Head.data()), std::min(Head.size(), HeadCheckBytes),
                                        Head.size() <= HeadCheckBytes, U.Describe))
-            throw EUpgradeRefused("the password looks wrong for " + Name + "; not upgraded; --force upgrades it anyway");
+            throw EPasswordLooksWrong(Name);
         TDigestStream Hashed(&Plain);
         AgeEncrypt(Hashed, Target.Stream(), U.Age);
         Sealed = Hashed.Digest();
@@ -375,6 +375,24 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
     TJobOptions Files = Options;
     Files.FilesOnly = true;
     RunFileJob(TJobDirection::Decrypt, Source, Target, Password, Progress, Files);
+}
+
+TEncryptedKind EncryptedKindOf(const std::string& Path)
+{
+    struct stat St {};
+    // Not a FIFO, whose open would wait for a writer.
+    if (::stat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode))
+        return TEncryptedKind::Vlq;
+    std::optional<TFileStream> File;
+    try {
+        File.emplace(Path, fmOpenRead);
+    } catch (const EFOpenError&) {
+        return TEncryptedKind::Vlq;
+    }
+    TSniffedSource Sniffed(*File, 64);
+    if (!LooksLikeAge(Sniffed.Head()))
+        return TEncryptedKind::Vlq;
+    return AgeFileIsForPassphrase(Sniffed) ? TEncryptedKind::AgeForPassphrase : TEncryptedKind::AgeForKeys;
 }
 
 std::string TargetName(const std::string& Name, bool Encrypt, bool Age)

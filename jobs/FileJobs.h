@@ -59,6 +59,9 @@ struct TJobOptions {
     // Decrypting: a source that is an age file (by its first bytes, whatever its name) is opened
     // with these identities, or with the job's password as its passphrase when there are none.
     std::vector<const TX25519Identity*> AgeIdentities;
+    // Decrypting: an age file's passphrase, when it is not the job's password (the window asks
+    // for each apart).
+    std::optional<std::string_view> AgePassphrase;
     // No password was given (age keys only): a .vlq source fails instead of being decrypted.
     bool NoPassword = false;
     // Decrypting: the source is upgraded to an age file instead.
@@ -68,6 +71,13 @@ struct TJobOptions {
 class EUpgradeRefused : public Exception {
 public:
     using Exception::Exception;
+};
+
+// The decryption of a .vlq file to be upgraded looks like a wrong password's.
+class EPasswordLooksWrong : public EUpgradeRefused {
+public:
+    explicit EPasswordLooksWrong(const std::string& Path)
+        : EUpgradeRefused("the password looks wrong for " + Path + "; not upgraded") {}
 };
 
 // A .vlq source in a job that was given age keys and no password.
@@ -138,5 +148,12 @@ void DecryptFile(const std::string& Source, const std::string& Target, const std
 
 // The name a file's output takes beside it: NAME.vlq when encrypting; NAME from NAME.vlq (".vlq"
 // in any case) when decrypting, and empty when the name does not end so.
+// What a file to decrypt is, by its first bytes: an age file, for a passphrase or for age keys,
+// or, like anything else, a .vlq file. An age file whose header is damaged, or that is for neither,
+// raises EAgeError saying so; what is no regular file or cannot be read counts as .vlq, and its
+// job then says why.
+enum class TEncryptedKind { Vlq, AgeForPassphrase, AgeForKeys };
+TEncryptedKind EncryptedKindOf(const std::string& Path);
+
 // With Age: NAME.age when encrypting, and NAME from NAME.age too when decrypting.
 std::string TargetName(const std::string& Name, bool Encrypt, bool Age = false);

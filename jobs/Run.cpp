@@ -135,7 +135,7 @@ std::string TRunPlan::SourceOf(size_t Index) const
 
 std::string TRunPlan::OutputName(const std::string& Name, bool Encrypt) const
 {
-    const std::string Stem = TargetName(Name, Encrypt, FAge);
+    const std::string Stem = TargetName(Name, Encrypt, Encrypt ? FAge : FTakesAge);
     return FUpgrade && !Stem.empty() ? Stem + ".age" : Stem;  // an upgrade's NAME.vlq becomes NAME.age
 }
 
@@ -203,6 +203,7 @@ public:
     explicit TPlanner(const TRunRequest& Request) : R(Request)
     {
         P.FAge = Request.Age;
+        P.FTakesAge = Request.TakesAge;
         P.FUpgrade = Request.Upgrade;
     }
 
@@ -222,7 +223,7 @@ private:
     bool EncryptsName(const std::string& Name) const
     {
         return R.Direction == TRunDirection::Encrypt ||
-               (R.Direction == TRunDirection::ByName && TargetName(Name, false).empty());
+               (R.Direction == TRunDirection::ByName && TargetName(Name, false, R.TakesAge).empty());
     }
 
     // Source: the whole path, or with Parent a folder item and InParent, the last part.
@@ -507,6 +508,7 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     Job.SyncLater = Options.SyncLater;
     Job.Age = Options.Age;
     Job.AgeIdentities = Options.AgeIdentities;
+    Job.AgePassphrase = Options.AgePassphrase;
     Job.NoPassword = Options.NoPassword;
     Job.Upgrade = Options.Upgrade;
     Job.OnBytes = [&Options, Control](int64_t Done, int64_t Total) {
@@ -558,6 +560,9 @@ TRunOutcome RunOne(const TRunItem& Item, const std::string& Password, const TRun
     } catch (const ESourceChanged& E) {
         return Fail(E.Message(), E.Error(), true);
     } catch (const ENeedsPassword& E) {
+        return Fail(E.Message(), 0, true);
+    } catch (const EPasswordLooksWrong& E) {
+        Out.LooksScrambled = true;
         return Fail(E.Message(), 0, true);
     } catch (const EUpgradeRefused& E) {
         return Fail(E.Message(), E.Error(), true);

@@ -67,8 +67,10 @@ struct TRunRequest {
     TPlacement Placement = TPlacement::Into;
     TRunDirection Direction = TRunDirection::Encrypt;
     bool Recursive = false;
-    // Age files: encrypting makes NAME.age; decrypting takes NAME.age (to NAME) beside NAME.vlq.
+    // Age files: encrypting makes NAME.age instead of NAME.vlq ...
     bool Age = false;
+    // ... and decrypting, or going by the name, takes NAME.age (to NAME) beside NAME.vlq.
+    bool TakesAge = false;
     // Decrypting to upgrade: NAME.vlq becomes NAME.age.
     bool Upgrade = false;
     TReplacePolicy Replace = TReplacePolicy::Never;
@@ -182,7 +184,8 @@ private:
     std::deque<TEntry> FEntries;  // no copy of them all as they grow
     std::string FText;
     std::map<size_t, std::string> FOthers;  // SameTarget: the other source
-    bool FAge = false;                      // names as TRunRequest::Age has them
+    bool FAge = false;                      // names as TRunRequest::Age ...
+    bool FTakesAge = false;                 // ... TRunRequest::TakesAge
     bool FUpgrade = false;                  // ... and TRunRequest::Upgrade
 };
 
@@ -203,7 +206,7 @@ struct TRunOutcome {
     bool NamesFile = false;
     bool Terminal = false;          // Failed: encrypted data was not written to a terminal
     int32_t Fragment = 0;           // Written: a decryption's trailing bytes that made no block
-    bool LooksScrambled = false;    // Written: the decryption looks like a wrong password's
+    bool LooksScrambled = false;    // Written, or an upgrade Failed: the decryption looks like a wrong password's
 };
 
 // What the plan alone says of an item: Refused or Skipped with its reason, else NotRun.
@@ -227,6 +230,7 @@ struct TRunOptions {
     // Age files, as TJobOptions has them.
     const TAgeEncryption* Age = nullptr;
     std::vector<const TX25519Identity*> AgeIdentities;
+    std::optional<std::string_view> AgePassphrase;
     bool NoPassword = false;
     // Decrypting: each .vlq file is upgraded to an age file instead (TJobOptions::Upgrade).
     const TUpgrade* Upgrade = nullptr;
