@@ -1,5 +1,5 @@
-// The window program's command line: "veltrane [--encrypt|--decrypt] [FILE]...", with --help and
-// --version.
+// The window program's command line: "veltrane [--encrypt|--decrypt|--upgrade] [FILE]...", with
+// --help and --version.
 #pragma once
 
 #include "jobs/Run.h"
@@ -14,6 +14,8 @@ struct TCommandLine {
     // is selected; more, or any with a direction, are each written beside their source.
     QStringList Files;
     TRunDirection Direction = TRunDirection::ByName;
+    // --upgrade: the Files, .vlq files, are each upgraded to an age file beside them.
+    bool Upgrade = false;
     // Why the arguments are wrong, when Action is Usage.
     QString Error;
 };

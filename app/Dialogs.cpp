@@ -147,6 +147,13 @@ std::optional<QString> ExecuteFileDialog(QFileDialog& Dialog)
     return Files.front();
 }
 
+int ExecuteDialog(QDialog& Dialog)
+{
+    if (Handler().Dialog)
+        return Handler().Dialog(Dialog);
+    return Dialog.exec();
+}
+
 TReply Ask(const TQuestion& Question)
 {
     if (Handler().Question)

@@ -62,7 +62,13 @@ struct TModalHandler {
     std::function<std::optional<QString>(QFileDialog& Dialog)> FileDialog;
     // Sees each question and answers it.
     std::function<TReply(const QString& Caption, const TQuestion& Question)> Question;
+    // Sees any other dialog, fully set up, fills it in as a person would and returns its result
+    // (QDialog::Accepted or Rejected).
+    std::function<int(QDialog& Dialog)> Dialog;
 };
+
+// Runs a dialog of the program's own modally; its result.
+int ExecuteDialog(QDialog& Dialog);
 
 // Installs Handler and returns the one it replaces.
 TModalHandler SetModalHandler(TModalHandler Handler);

@@ -10,13 +10,15 @@ std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toSt
 
 QString ShownPath(const std::string& Path) { return QFile::decodeName(QByteArray::fromStdString(Path)); }
 
-TRunPlan PlanWindowRun(const QStringList& Files, TRunDirection Direction)
+TRunPlan PlanWindowRun(const QStringList& Files, TRunDirection Direction, bool Upgrade)
 {
     TRunRequest Request;
     for (const QString& File : Files)
         Request.Sources.push_back(LocalPath(File));
     Request.Placement = TPlacement::Beside;
-    Request.Direction = Direction;
+    Request.Direction = Upgrade ? TRunDirection::Decrypt : Direction;
+    Request.TakesAge = !Upgrade;
+    Request.Upgrade = Upgrade;
     Request.Replace = TReplacePolicy::Ask;
     return PlanRun(Request);
 }
@@ -30,14 +32,16 @@ QString WithReason(const QString& Text, int Error)
 }
 
 // Why an item was not written, in the window's words.
-QString Why(const TRunItem& Item, const TRunOutcome& Out)
+QString Why(const TRunItem& Item, const TRunOutcome& Out, bool Upgrade)
 {
     const QString Source = ShownPath(Item.Source), Target = ShownPath(Item.Target), Other = ShownPath(Out.Other);
     switch (Out.Why) {
     case TRefusal::Folder:
         return QStringLiteral("%1 is a folder; select the files in it").arg(Source);
     case TRefusal::NoVlqEnding:
-        return QStringLiteral("%1 does not end in .vlq; select its output with Select Decryption File").arg(Source);
+        if (Upgrade)
+            return QStringLiteral("%1 does not end in .vlq; not upgraded").arg(Source);
+        return QStringLiteral("%1 does not end in .vlq or .age; select its output with Select Decryption File").arg(Source);
     case TRefusal::CannotOpen:
         return WithReason(QString::fromStdString(Format(Msg::FOpenError, Item.Source)), Out.Error);
     case TRefusal::TargetIsSource:
@@ -47,6 +51,9 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out)
     case TRefusal::CaseCollision:
         return QStringLiteral("%1 would be made from both %2 and %3; %3 is left out").arg(Target, Other, Source);
     default:
+        // The window has no way to force it; the command line has.
+        if (Upgrade && Out.LooksScrambled)
+            return QString::fromStdString(Out.Message) + "; veltrane-cli upgrade --force upgrades it anyway";
         return WithReason(QString::fromStdString(Out.Message), Out.Error);
     }
 }
@@ -54,8 +61,9 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out)
 }  // namespace
 
 QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
-                   const std::optional<TSyncLater::TFailure>& Unsynced)
+                   const std::optional<TSyncLater::TFailure>& Unsynced, TRunWords Words)
 {
+    const bool Upgrade = Words != TRunWords::Written;
     using TResult = TRunOutcome::TResult;
     QStringList Written, NotWritten, Skipped, NotRun;
     for (size_t I = 0; I < Items.size(); ++I) {
@@ -69,7 +77,7 @@ QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcom
             break;
         case TResult::Refused:
         case TResult::Failed:
-            NotWritten << "  " + Why(Item, Out);
+            NotWritten << "  " + Why(Item, Out, Upgrade);
             break;
         case TResult::Skipped:
             Skipped << "  " + ShownPath(Item.Target);
@@ -81,15 +89,20 @@ QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcom
         }
     }
     QStringList Text;
-    Text << QStringLiteral("%1 of %2 files written.").arg(Written.size()).arg(Items.size());
+    Text << (Upgrade ? QStringLiteral("%1 of %2 files upgraded.") : QStringLiteral("%1 of %2 files written."))
+                .arg(Written.size())
+                .arg(Items.size());
     if (Unsynced)
         Text << WithReason(QStringLiteral("The files written in %1 could not be synced, so they may not survive a crash")
                                .arg(ShownPath(Unsynced->Folder)),
                            Unsynced->Error);
     if (!Written.isEmpty())
-        Text << "Written:" << Written;
+        Text << (Words == TRunWords::Written    ? "Written:"
+                 : Words == TRunWords::Upgraded ? "Upgraded, each checked:"
+                                                : "Upgraded, each checked, and its .vlq removed:")
+             << Written;
     if (!NotWritten.isEmpty())
-        Text << "Not written:" << NotWritten;
+        Text << (Upgrade ? "Not upgraded:" : "Not written:") << NotWritten;
     if (!Skipped.isEmpty())
         Text << "Skipped, as they exist already:" << Skipped;
     if (!NotRun.isEmpty())

@@ -11,13 +11,18 @@
 #include <vector>
 
 // What each of Files (absolute paths) becomes: files only, each beside its source; an existing
-// target is marked for the window to ask about.
-TRunPlan PlanWindowRun(const QStringList& Files, TRunDirection Direction);
+// target is marked for the window to ask about. Decrypting takes NAME.vlq and NAME.age; an
+// upgrade makes NAME.age of each NAME.vlq.
+TRunPlan PlanWindowRun(const QStringList& Files, TRunDirection Direction, bool Upgrade = false);
+
+// What a run did to each file, as its summary says it.
+enum class TRunWords { Written, Upgraded, UpgradedAndRemoved };
 
 // The box at the end of a run: what was written, what was not and why. Outcomes: one per item,
 // or none when nothing ran. Cancelled: the run was stopped, and the items never started say so.
 QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcomes, bool Cancelled,
-                   const std::optional<TSyncLater::TFailure>& Unsynced = std::nullopt);
+                   const std::optional<TSyncLater::TFailure>& Unsynced = std::nullopt,
+                   TRunWords Words = TRunWords::Written);
 
 // A path as the window shows it, and as the system takes it.
 QString ShownPath(const std::string& Path);

@@ -13,7 +13,8 @@ TForms::TForms()
     QObject::connect(Form4.get(), &TForm4::Closed, Form1.get(), &TForm1::PasswordDialogClosed);
 }
 
-void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QStringList& Files, TRunDirection Direction)
+void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QStringList& Files, TRunDirection Direction,
+                              bool Upgrade)
 {
     {
         // Freed when it closes, also when an exception passes.
@@ -21,7 +22,9 @@ void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval, const QStringLi
         Splash.ShowModal();
     }
     Forms.Form1->show();
-    if (Files.size() == 1 && Direction == TRunDirection::ByName)
+    if (Upgrade)
+        Forms.Form1->UpgradeFiles(Files);
+    else if (Files.size() == 1 && Direction == TRunDirection::ByName)
         Forms.Form1->SelectFile(Files.front());
     else if (!Files.isEmpty())
         Forms.Form1->RunFiles(Files, Direction);

@@ -25,9 +25,11 @@ struct TForms {
 // Start-up once the windows exist: the splash screen, modal until its timer closes it (it loads
 // the stored settings meanwhile) and then freed; only then the main window. The Files named on
 // the command line are taken once the event loop runs with the main window on screen: one file
-// without a direction is selected, any other are a run of files (TForm1::RunFiles).
+// without a direction is selected, any other are a run of files (TForm1::RunFiles), or with
+// Upgrade, an upgrade (TForm1::UpgradeFiles).
 void ShowSplashThenMainWindow(TForms& Forms, int SplashInterval = TForm3::DefaultInterval,
-                              const QStringList& Files = {}, TRunDirection Direction = TRunDirection::ByName);
+                              const QStringList& Files = {}, TRunDirection Direction = TRunDirection::ByName,
+                              bool Upgrade = false);
 
 // The application title: it captions the main window and every message box.
 inline constexpr const char* VeltraneTitle = "Veltrane ver 1.0";

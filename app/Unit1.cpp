@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/AgeDialogs.h"
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
 #include "app/Secret.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr const char* MustSelectFirst = "You must select file first !!";
 constexpr const char* AllFiles = "All Files ( *.* )|*.*";
 constexpr const char* EncryptedFiles = "Encrypted File ( *.vlq )|*.vlq";
+constexpr const char* EncryptedOrAgeFiles = "Encrypted File ( *.vlq )|*.vlq|Age File ( *.age )|*.age";
 
 // A file dialog's model watches the folder it shows, and on each change there the window thread
 // looks into the folder's files; a dialog kept for later must not do so while it is hidden.
@@ -115,6 +117,62 @@ public:
 private:
     bool& FBusy;
 };
+
+// The password in UTF-8, as a job takes it: encoded straight into its one buffer, which is wiped
+// when the job is over, on every path.
+class TJobKey {
+public:
+    explicit TJobKey(const QString& Password)
+    {
+        QStringEncoder Encoder(QStringEncoder::Utf8);
+        FText.resize(static_cast<size_t>(Encoder.requiredSpace(Password.size())));
+        const char* End = Encoder.appendToBuffer(FText.data(), Password);
+        FText.resize(static_cast<size_t>(End - FText.data()));
+    }
+    ~TJobKey() { SecureClear(FText); }
+    void Wipe() { SecureClear(FText); }
+    TJobKey(const TJobKey&) = delete;
+    TJobKey& operator=(const TJobKey&) = delete;
+
+    const std::string& Text() const { return FText; }
+
+private:
+    std::string FText;
+};
+
+// Whether the file at Path is an age file, by its first bytes; one whose header is damaged is
+// one too, and its job says what is wrong.
+bool IsAgeFile(const QString& Path)
+{
+    try {
+        return EncryptedKindOf(LocalPath(Path)) != TEncryptedKind::Vlq;
+    } catch (const Exception&) {
+        return true;
+    }
+}
+
+// What the file at Path is, by its first bytes; raises, naming it, for an age file that cannot be
+// opened (a damaged header, or one for other keys).
+TEncryptedKind KindOf(const QString& Path)
+{
+    try {
+        return EncryptedKindOf(LocalPath(Path));
+    } catch (const Exception& E) {
+        throw Exception(NameOf(Path).toStdString() + ": " + E.Message());
+    }
+}
+
+// Asks for the passphrase of age files; nothing when the dialog was cancelled.
+std::unique_ptr<TJobKey> AskPassphrase(QWidget* Parent, const QString& Prompt)
+{
+    TPassphraseDialog Dialog(Prompt, Parent);
+    if (ExecuteDialog(Dialog) != QDialog::Accepted)
+        return nullptr;
+    QString Text = Dialog.TakePassphrase();
+    auto Key = std::make_unique<TJobKey>(Text);
+    WipeBuffer(Text);
+    return Key;
+}
 
 void ShowForm(QWidget* Form)
 {
@@ -219,7 +277,7 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 
     OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, "", AllFiles);
     SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, "vlq", EncryptedFiles);
-    OpenDialog2 = MakeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, "vlq", EncryptedFiles);
+    OpenDialog2 = MakeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, "vlq", EncryptedOrAgeFiles);
     SaveDialog2 = MakeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, "", AllFiles);
 
     // Not resizable: the window is exactly the menu bar and the client area.
@@ -325,15 +383,17 @@ void TForm1::RunFiles(const QStringList& Files, TRunDirection Direction)
     });
 }
 
-void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
+void TForm1::UpgradeFiles(const QStringList& Files)
 {
-    if (Busy || RunWaiting)
-        return;
-    PendingRun = PlanWindowRun(Files, Direction);
+    QTimer::singleShot(0, this, [this, Files] { Guarded([this, &Files] { PlanUpgrade(Files); }); });
+}
+
+void TForm1::AskReplacements(TRunPlan& Plan)
+{
     // Existing targets are asked about now, so the run itself asks nothing.
     int ForAll = -1;
-    for (size_t I = 0; I < PendingRun.size(); ++I) {
-        const TRunItem Item = PendingRun[I];
+    for (size_t I = 0; I < Plan.size(); ++I) {
+        const TRunItem Item = Plan[I];
         if (Item.Kind != TRunItem::TKind::File || !Item.TargetExists)
             continue;
         int Answer = ForAll;
@@ -347,19 +407,52 @@ void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
                 ForAll = Answer;
         }
         if (Answer == 0)
-            PendingRun.Replace(I);
+            Plan.Replace(I);
         else
-            PendingRun.Skip(I);
+            Plan.Skip(I);
     }
-    const bool AnyToWrite = std::any_of(PendingRun.begin(), PendingRun.end(),
-                                        [](const TRunItem& Item) { return Item.Kind == TRunItem::TKind::File; });
-    if (!AnyToWrite) {
+}
+
+namespace {
+
+bool AnyToWrite(const TRunPlan& Plan)
+{
+    for (size_t I = 0; I < Plan.size(); ++I)
+        if (Plan.KindOf(I) == TRunItem::TKind::File)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
+{
+    if (Busy || RunWaiting)
+        return;
+    PendingRun = PlanWindowRun(Files, Direction);
+    AskReplacements(PendingRun);
+    if (!AnyToWrite(PendingRun)) {
         const TRunPlan Items = std::move(PendingRun);
         PendingRun.clear();
         ShowMessage(RunSummary(Items, {}, false));
         return;
     }
-    if (PasswordGiven) {
+    // Age files take their passphrase, asked as the run starts; the others the password.
+    PendingAgeFiles = 0;
+    PendingAgeName.clear();
+    bool NeedsPassword = false;
+    for (size_t I = 0; I < PendingRun.size(); ++I) {
+        if (PendingRun.KindOf(I) != TRunItem::TKind::File)
+            continue;
+        const TRunItem Item = PendingRun[I];
+        if (!Item.Encrypt && IsAgeFile(ShownPath(Item.Source))) {
+            ++PendingAgeFiles;
+            PendingAgeName = NameOf(ShownPath(Item.Source));
+        } else {
+            NeedsPassword = true;
+        }
+    }
+    if (PasswordGiven || !NeedsPassword) {
         StartRun();
         return;
     }
@@ -370,7 +463,8 @@ void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
 
 void TForm1::SelectFileNow(const QString& Path)
 {
-    if (Path.endsWith(".vlq", Qt::CaseInsensitive))  // as the file type's glob matches
+    // As the file types match: .vlq by its name, an age file by its name or its first bytes.
+    if (Path.endsWith(".vlq", Qt::CaseInsensitive) || Path.endsWith(".age", Qt::CaseInsensitive) || IsAgeFile(Path))
         SelectDecryption(Path);
     else
         SelectEncryption(Path);
@@ -481,6 +575,8 @@ void TForm1::Dencrypt1Click()
 {
     if (!DecFilesChosen)
         ShowMessage(MustSelectFirst);
+    else if (const auto Kind = KindOf(DecSourceFile); Kind != TEncryptedKind::Vlq)
+        DecryptAgeFile(Kind == TEncryptedKind::AgeForKeys);
     else if (EmptyPasswordAccepted(false))
         Button5Click();
 }
@@ -502,28 +598,6 @@ void TForm1::Options1Click() { ShowForm(FForm2); }
 void TForm1::About1Click() { ShowForm(FForm5); }
 
 namespace {
-
-// The password in UTF-8, as a job takes it: encoded straight into its one buffer, which is wiped
-// when the job is over, on every path.
-class TJobKey {
-public:
-    explicit TJobKey(const QString& Password)
-    {
-        QStringEncoder Encoder(QStringEncoder::Utf8);
-        FText.resize(static_cast<size_t>(Encoder.requiredSpace(Password.size())));
-        const char* End = Encoder.appendToBuffer(FText.data(), Password);
-        FText.resize(static_cast<size_t>(End - FText.data()));
-    }
-    ~TJobKey() { SecureClear(FText); }
-    void Wipe() { SecureClear(FText); }
-    TJobKey(const TJobKey&) = delete;
-    TJobKey& operator=(const TJobKey&) = delete;
-
-    const std::string& Text() const { return FText; }
-
-private:
-    std::string FText;
-};
 
 // Hands the progress window's control on, and wipes the key as soon as the last job of the run
 // has made its own (at its point 40).
@@ -551,9 +625,10 @@ private:
 };
 
 // Runs a job with the progress window on screen, on a worker thread. A cancelled job says
-// nothing: its target is gone and an existing one is as it was.
+// nothing: its target is gone and an existing one is as it was. AgeKey: an age file's
+// passphrase, taken instead of the password.
 void RunWithProgress(TForm6& Progress, bool Encrypt, const QString& Source, const QString& Target,
-                     const QString& Password, const char* Finished)
+                     const QString& Password, const char* Finished, const TJobKey* AgeKey = nullptr)
 {
     TJobKey Key(Password);
     TRunItem Item;
@@ -563,6 +638,8 @@ void RunWithProgress(TForm6& Progress, bool Encrypt, const QString& Source, cons
     Item.Replace = true;
     TRunOptions Options;
     Options.FilesOnly = true;
+    if (AgeKey)
+        Options.AgePassphrase = AgeKey->Text();
     TRunOutcome Out;
     Progress.Run([&](TJobControl& Control) {
         TKeyedControl Keyed(Control, Key, 0);
@@ -570,9 +647,40 @@ void RunWithProgress(TForm6& Progress, bool Encrypt, const QString& Source, cons
     });
     if (Out.Result == TRunOutcome::TResult::Cancelled)
         return;
-    if (Out.Result != TRunOutcome::TResult::Written)
-        throw Exception(Out.Message, Out.Error);
+    if (Out.Result != TRunOutcome::TResult::Written)  // an age file's messages do not name it
+        throw Exception(AgeKey && !Out.NamesFile ? NameOf(Source).toStdString() + ": " + Out.Message : Out.Message,
+                        Out.Error);
     ShowMessage(Finished);
+}
+
+// Runs Items with the progress window on screen and shows what became of each. Key is wiped as
+// soon as the last job has made its own from it, unless KeepKey.
+void RunItemsWithProgress(TForm6& Progress, const TRunPlan& Items, TJobKey& Key, bool KeepKey, TRunOptions Options,
+                          TRunWords Words)
+{
+    int Last = -1;  // never, when the key is kept
+    for (size_t I = 0; I < Items.size() && !KeepKey; ++I)
+        if (Items.KindOf(I) == TRunItem::TKind::File)
+            Last = static_cast<int>(I) + 1;
+    TRunSummary Summary;
+    std::vector<TRunOutcome> Outcomes;  // the window's runs are of the files chosen: a few
+    Progress.Run([&](TJobControl& Control) {
+        TKeyedControl Keyed(Control, Key, Last);
+        Options.FilesOnly = true;
+        Options.Control = &Keyed;
+        TRunReport Report;
+        Report.OnItem = [&Outcomes](const TRunItem&, const TRunOutcome& Out) { Outcomes.push_back(Out); };
+        Summary = RunPlan(Items, Key.Text(), Options, Report);
+    });
+    Key.Wipe();
+    const bool AllWell = std::all_of(Outcomes.begin(), Outcomes.end(), [](const TRunOutcome& Out) {
+        return Out.Result == TRunOutcome::TResult::Written || Out.Result == TRunOutcome::TResult::Skipped;
+    });
+    const QString Text = RunSummary(Items, Outcomes, Summary.Cancelled, Summary.Unsynced, Words);
+    if ((AllWell || Summary.Cancelled) && !Summary.Unsynced)
+        ShowMessage(Text);
+    else
+        ShowErrorBox(Text);
 }
 
 }  // namespace
@@ -589,34 +697,71 @@ void TForm1::Button5Click()
     RunWithProgress(*FForm6, false, DecSourceFile, DecTargetFile, Password, DecryptionFinished);
 }
 
+void TForm1::DecryptAgeFile(bool ForKeys)
+{
+    if (ForKeys)
+        throw Exception(QStringLiteral("%1 is an age file for age keys; the window opens age files for passphrases. "
+                                       "veltrane-cli decrypt -i IDENTITY-FILE opens it")
+                            .arg(NameOf(DecSourceFile))
+                            .toStdString());
+    const std::unique_ptr<TJobKey> AgeKey =
+        AskPassphrase(this, QStringLiteral("Enter the passphrase of %1:").arg(NameOf(DecSourceFile)));
+    if (!AgeKey)
+        return;
+    const TBusy Marked(Busy);
+    RunWithProgress(*FForm6, false, DecSourceFile, DecTargetFile, {}, DecryptionFinished, AgeKey.get());
+}
+
 void TForm1::StartRun()
 {
     const TRunPlan Items = std::move(PendingRun);
     PendingRun.clear();
+    std::unique_ptr<TJobKey> AgeKey;
+    if (PendingAgeFiles > 0) {
+        AgeKey = AskPassphrase(this, PendingAgeFiles == 1
+                                         ? QStringLiteral("Enter the passphrase of %1:").arg(PendingAgeName)
+                                         : QStringLiteral("Enter the passphrase of the %1 age files:").arg(PendingAgeFiles));
+        if (!AgeKey) {
+            ShowMessage("No file was written: the passphrase dialog was closed without a passphrase.");
+            return;
+        }
+    }
     TJobKey Key(Password);
-    int Last = 0;
-    for (size_t I = 0; I < Items.size(); ++I)
-        if (Items[I].Kind == TRunItem::TKind::File)
-            Last = static_cast<int>(I) + 1;
-    TRunSummary Summary;
-    std::vector<TRunOutcome> Outcomes;  // the window's runs are of the files chosen: a few
+    TRunOptions Options;
+    if (AgeKey)
+        Options.AgePassphrase = AgeKey->Text();
     const TBusy Marked(Busy);
-    FForm6->Run([&](TJobControl& Control) {
-        TKeyedControl Keyed(Control, Key, Last);
-        TRunOptions Options;
-        Options.FilesOnly = true;
-        Options.Control = &Keyed;
-        TRunReport Report;
-        Report.OnItem = [&Outcomes](const TRunItem&, const TRunOutcome& Out) { Outcomes.push_back(Out); };
-        Summary = RunPlan(Items, Key.Text(), Options, Report);
-    });
-    Key.Wipe();
-    const bool AllWell = std::all_of(Outcomes.begin(), Outcomes.end(), [](const TRunOutcome& Out) {
-        return Out.Result == TRunOutcome::TResult::Written || Out.Result == TRunOutcome::TResult::Skipped;
-    });
-    const QString Text = RunSummary(Items, Outcomes, Summary.Cancelled, Summary.Unsynced);
-    if ((AllWell || Summary.Cancelled) && !Summary.Unsynced)
-        ShowMessage(Text);
-    else
-        ShowErrorBox(Text);
+    RunItemsWithProgress(*FForm6, Items, Key, false, Options, TRunWords::Written);
+}
+
+void TForm1::PlanUpgrade(const QStringList& Files)
+{
+    if (Busy || RunWaiting)
+        return;
+    TRunPlan Items = PlanWindowRun(Files, TRunDirection::Decrypt, true);
+    AskReplacements(Items);
+    if (!AnyToWrite(Items)) {
+        ShowMessage(RunSummary(Items, {}, false, std::nullopt, TRunWords::Upgraded));
+        return;
+    }
+    qsizetype Count = 0;
+    for (size_t I = 0; I < Items.size(); ++I)
+        Count += Items.KindOf(I) == TRunItem::TKind::File;
+    TUpgradeDialog Dialog(Count, this);
+    if (ExecuteDialog(Dialog) != QDialog::Accepted)
+        return;
+    QString Old = Dialog.TakeVlqPassword(), New = Dialog.TakeNewPassphrase();
+    TJobKey Key(Old), NewKey(New);
+    WipeBuffer(Old);
+    WipeBuffer(New);
+    TUpgrade Upgrade;
+    Upgrade.Age.Passphrase = NewKey.Text();
+    Upgrade.RemoveOriginal = Dialog.RemoveOriginals();
+    TRunOptions Options;
+    Options.Upgrade = &Upgrade;
+    const TBusy Marked(Busy);
+    // An upgrade makes its cipher after the point where other jobs have made theirs: the key
+    // stays until the run is over.
+    RunItemsWithProgress(*FForm6, Items, Key, true, Options,
+                         Upgrade.RemoveOriginal ? TRunWords::UpgradedAndRemoved : TRunWords::Upgraded);
 }

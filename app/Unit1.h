@@ -44,6 +44,11 @@ public:
     // unless one was entered, then writes each beside its source and says what became of each.
     void RunFiles(const QStringList& Files, TRunDirection Direction);
 
+    // .vlq files from the desktop to upgrade: once the event loop is back, asks what to do with
+    // existing age files, then the .vlq password and the new passphrase, and makes NAME.age beside
+    // each NAME.vlq, each read back and checked before it counts as upgraded.
+    void UpgradeFiles(const QStringList& Files);
+
 public slots:
     // The password dialog's entry; the jobs take it as their key from now on. The one copy kept,
     // in a buffer of its own, wiped when it is replaced and when the window goes.
@@ -91,7 +96,12 @@ private:
     // Before a job with the empty password that no one chose: whether to go on.
     bool EmptyPasswordAccepted(bool Encrypt);
     void PlanFiles(const QStringList& Files, TRunDirection Direction);
+    void PlanUpgrade(const QStringList& Files);
+    // Asks about each existing target of Plan: replace it or skip it.
+    void AskReplacements(TRunPlan& Plan);
     void StartRun();
+    // The selected age file, decrypted with the passphrase asked for it; one for age keys is refused.
+    void DecryptAgeFile(bool ForKeys);
 
     // Runs a command of the menu or a picture button, unless a job is under way.
     void Command(void (TForm1::*Handler)());
@@ -113,6 +123,9 @@ private:
     // A run of files waiting for its password.
     TRunPlan PendingRun;
     bool RunWaiting = false;
+    // Age files among its sources: their passphrase is asked before it starts.
+    int PendingAgeFiles = 0;
+    QString PendingAgeName;  // the one age file's name, when there is one
     // A job is under way: nothing else starts.
     bool Busy = false;
 

@@ -93,7 +93,7 @@ int Run(int argc, char** argv)
     Guarded([&] { Forms = std::make_unique<TForms>(); });
     if (!Forms)
         return 1;
-    ShowSplashThenMainWindow(*Forms, TForm3::DefaultInterval, Line.Files, Line.Direction);
+    ShowSplashThenMainWindow(*Forms, TForm3::DefaultInterval, Line.Files, Line.Direction, Line.Upgrade);
     return Application.exec();
 }
 

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,7 +61,7 @@ protected:
         Env.Set("XDG_CONFIG_HOME", PathOf("config"));
         SetApplicationTitle(VeltraneTitle);
         FPrevious = SetModalHandler(
-            {RecordBox(), [this](QFileDialog& Dialog) { return Answer(Dialog); }, AnswerQuestion()});
+            {RecordBox(), [this](QFileDialog& Dialog) { return Answer(Dialog); }, AnswerQuestion(), FillDialog()});
         MakeForms();
     }
 
@@ -72,7 +73,7 @@ protected:
     }
 
     // Lets a person's file dialogs run; boxes are still recorded.
-    void UseRealFileDialogs() { SetModalHandler({RecordBox(), {}, AnswerQuestion()}); }
+    void UseRealFileDialogs() { SetModalHandler({RecordBox(), {}, AnswerQuestion(), FillDialog()}); }
 
     // A fresh set of windows, the main one shown as after start-up.
     void MakeForms()
@@ -141,6 +142,30 @@ protected:
     // is ticked.
     void Reply(std::initializer_list<std::pair<QString, bool>> Next) { Replies.insert(Replies.end(), Next); }
 
+    // How the next dialogs of the program's own are filled in, in order: each sees the real dialog
+    // and returns its result.
+    using TFiller = std::function<int(QDialog& Dialog)>;
+    void Fill(std::initializer_list<TFiller> Next) { Fillers.insert(Fillers.end(), Next); }
+
+    // Types Text into the entry Name of Dialog, key by key, as a person would.
+    void Type(QWidget* Dialog, const char* Name, const QString& Text)
+    {
+        auto* Edit = Find<QLineEdit>(Dialog, Name);
+        if (!Edit)
+            return;
+        for (QChar Char : Text)
+            QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Char), Qt::NoModifier);
+    }
+
+    // Clicks Button of Dialog, when it can be clicked; the dialog's result.
+    int Press(QDialog& Dialog, const char* Button)
+    {
+        auto* Found = Find<QAbstractButton>(&Dialog, Button);
+        if (Found && Found->isEnabled())
+            QTest::mouseClick(Found, Qt::LeftButton);
+        return Dialog.result();
+    }
+
     // The answers to the next file dialogs, in order; nothing means "Cancel".
     void Answer(std::initializer_list<std::optional<QString>> Next) { Answers.insert(Answers.end(), Next); }
 
@@ -169,6 +194,7 @@ protected:
     std::deque<std::optional<QString>> Answers;
     std::vector<QString> Questions;  // the text of each question asked
     std::deque<std::pair<QString, bool>> Replies;
+    std::deque<TFiller> Fillers;
     TEnvGuard Env;
 
 private:
@@ -195,6 +221,20 @@ private:
                 EXPECT_FALSE(Question.ForAll.isEmpty()) << "no 'for all' box";
             }
             return TReply{static_cast<int>(Button), ForAll};
+        };
+    }
+
+    decltype(TModalHandler::Dialog) FillDialog()
+    {
+        return [this](QDialog& Dialog) {
+            DialogsRun.push_back(Dialog.objectName());
+            if (Fillers.empty()) {
+                ADD_FAILURE() << "nothing fills " << Dialog.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            const TFiller Filler = std::move(Fillers.front());
+            Fillers.pop_front();
+            return Filler(Dialog);
         };
     }
 

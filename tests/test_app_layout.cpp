@@ -338,14 +338,16 @@ TEST_F(Layout, FileDialogsAreSetUpForTheirFiles)
         const char* Name;
         QFileDialog::AcceptMode Mode;
         const char* DefaultExt;
-        const char* Shown;    // the filter as the dialog shows it
+        const char* Shown;    // the first filter as the dialog shows it, the one in effect
         const char* Pattern;  // what it lets through
+        const char* Also;     // a second filter to choose, or none
     };
     const TRow Rows[] = {
-        {"OpenDialog1", QFileDialog::AcceptOpen, "", "All Files ( *.* )", "*"},
-        {"SaveDialog1", QFileDialog::AcceptSave, "vlq", "Encrypted File ( *.vlq )", "*.vlq"},
-        {"OpenDialog2", QFileDialog::AcceptOpen, "vlq", "Encrypted File ( *.vlq )", "*.vlq"},
-        {"SaveDialog2", QFileDialog::AcceptSave, "", "All Files ( *.* )", "*"},
+        {"OpenDialog1", QFileDialog::AcceptOpen, "", "All Files ( *.* )", "*", nullptr},
+        {"SaveDialog1", QFileDialog::AcceptSave, "vlq", "Encrypted File ( *.vlq )", "*.vlq", nullptr},
+        // Age files are decrypted too.
+        {"OpenDialog2", QFileDialog::AcceptOpen, "vlq", "Encrypted File ( *.vlq )", "*.vlq", "Age File ( *.age )"},
+        {"SaveDialog2", QFileDialog::AcceptSave, "", "All Files ( *.* )", "*", nullptr},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -355,13 +357,18 @@ TEST_F(Layout, FileDialogsAreSetUpForTheirFiles)
         EXPECT_EQ(Dialog->fileMode(), QFileDialog::AnyFile) << "a name that does not exist is taken too";
         EXPECT_EQ(Dialog->defaultSuffix(), Row.DefaultExt);
         EXPECT_EQ(Dialog->testOption(QFileDialog::DontConfirmOverwrite), Row.Mode == QFileDialog::AcceptSave);
-        ASSERT_EQ(Dialog->nameFilters().size(), 1);
+        const int Filters = Row.Also ? 2 : 1;
+        ASSERT_EQ(Dialog->nameFilters().size(), Filters);
         EXPECT_TRUE(Dialog->nameFilters()[0].endsWith(QStringLiteral("(%1)").arg(Row.Pattern)))
             << Dialog->nameFilters()[0].toStdString();
         auto* Shown = Dialog->findChild<QComboBox*>("fileTypeCombo");
         ASSERT_NE(Shown, nullptr);
-        ASSERT_EQ(Shown->count(), 1);
+        ASSERT_EQ(Shown->count(), Filters);
         EXPECT_EQ(Shown->itemText(0), Row.Shown);
+        EXPECT_EQ(Shown->currentIndex(), 0);
+        if (Row.Also) {
+            EXPECT_EQ(Shown->itemText(1), Row.Also);
+        }
     }
 }
 

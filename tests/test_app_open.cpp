@@ -64,6 +64,11 @@ TEST(CommandLine, TakesFilesADirectionHelpAndVersion)
          "--encrypt and --decrypt cannot be given together"},
         {{"--bogus", "a"}, TCommandLine::Usage, {}, D::ByName, "unknown option '--bogus'"},
         {{"-v"}, TCommandLine::Usage, {}, D::ByName, "unknown option '-v'"},
+        {{"--upgrade"}, TCommandLine::Usage, {}, D::ByName, "--upgrade needs at least one FILE"},
+        {{"--upgrade", "a", "--decrypt"}, TCommandLine::Usage, {}, D::ByName,
+         "--upgrade and --decrypt cannot be given together"},
+        {{"--encrypt", "--upgrade", "a"}, TCommandLine::Usage, {}, D::ByName,
+         "--upgrade and --encrypt cannot be given together"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Arguments.join(' ').toStdString());
@@ -72,7 +77,12 @@ TEST(CommandLine, TakesFilesADirectionHelpAndVersion)
         EXPECT_EQ(Line.Files, Row.Files);
         EXPECT_EQ(Line.Direction, Row.Direction);
         EXPECT_EQ(Line.Error, Row.Error);
+        EXPECT_FALSE(Line.Upgrade);
     }
+    const TCommandLine Upgrade = ParseCommandLine({"--upgrade", "/a.vlq", "b.vlq"});
+    EXPECT_EQ(Upgrade.Action, TCommandLine::Run);
+    EXPECT_TRUE(Upgrade.Upgrade);
+    EXPECT_EQ(Upgrade.Files, (QStringList{"/a.vlq", Here + "/b.vlq"}));
     EXPECT_TRUE(HelpText().startsWith("Usage: veltrane [FILE]\n  or:  veltrane [--encrypt | --decrypt] FILE...\n"));
     EXPECT_EQ(VersionText(), "veltrane " VELTRANE_VERSION "\n"
                              "Copyright (c) 2026 the Veltrane developers\n"
@@ -339,10 +349,10 @@ TEST_F(OpenFromDesktop, ARunRefusesWhatItCannotWriteAndSaysWhyInOneBox)
     EXPECT_EQ(Boxes[0].Kind, TMessageKind::Error);
     EXPECT_EQ(Boxes[0].Text.toStdString(),
               "1 of 6 files written.\nWritten:\n  " + PathOf("good") + "\nNot written:\n  " + PathOf("a") +
-                  " does not end in .vlq; select its output with Select Decryption File\n  " + PathOf("a.vlq") +
+                  " does not end in .vlq or .age; select its output with Select Decryption File\n  " + PathOf("a.vlq") +
                   " would be written over " + PathOf("a") + ", which is also in this run\n  " + PathOf("folder") +
                   " is a folder; select the files in it\n  " + PathOf("x.txt") +
-                  " does not end in .vlq; select its output with Select Decryption File\n  Cannot open file " +
+                  " does not end in .vlq or .age; select its output with Select Decryption File\n  Cannot open file " +
                   PathOf("gone.vlq") + ": No such file or directory.");
     EXPECT_EQ(ReadFile(PathOf("good")), WithZeros(Pattern(10, 3)));
     EXPECT_EQ(ReadFile(PathOf("a")), Pattern(10, 1));

@@ -82,6 +82,11 @@ int main(int argc, char** argv)
                      [&](const QString&, const TQuestion& Question) {
                          Boxes << Question.Text;
                          return TReply{};
+                     },
+                     // So does any other dialog.
+                     [&](QDialog& Dialog) {
+                         Boxes << Dialog.objectName();
+                         return int(QDialog::Rejected);
                      }});
     {
         TForms Forms;
