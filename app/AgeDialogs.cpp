@@ -105,10 +105,10 @@ TUpgradeDialog::TUpgradeDialog(qsizetype Files, QWidget* Parent) : QDialog(Paren
     NewPassphrase = MaskedEntry(this, "NewPassphrase");
     ConfirmPassphrase = MaskedEntry(this, "ConfirmPassphrase");
     auto* Form = new QFormLayout;
-    Form->addRow("&Password of the .vlq files:", VlqPassword);
+    Form->addRow(Files == 1 ? "&Password of the .vlq file:" : "&Password of the .vlq files:", VlqPassword);
     Form->addRow("&New passphrase:", NewPassphrase);
     Form->addRow("C&onfirm new passphrase:", ConfirmPassphrase);
-    VlqPassword->setAccessibleName("Password of the .vlq files");
+    VlqPassword->setAccessibleName(Files == 1 ? "Password of the .vlq file" : "Password of the .vlq files");
     NewPassphrase->setAccessibleName("New passphrase");
     ConfirmPassphrase->setAccessibleName("Confirm new passphrase");
     Mismatch = new QLabel("The new passphrases do not match.", this);

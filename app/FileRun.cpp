@@ -54,7 +54,8 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out, bool Upgrade)
         // The window has no way to force it; the command line has.
         if (Upgrade && Out.LooksScrambled)
             return QString::fromStdString(Out.Message) + "; veltrane-cli upgrade --force upgrades it anyway";
-        return WithReason(QString::fromStdString(Out.Message), Out.Error);
+        // Among many, a message that does not name its file ("wrong passphrase") gets its name.
+        return WithReason((Out.NamesFile ? QString() : Source + ": ") + QString::fromStdString(Out.Message), Out.Error);
     }
 }
 

@@ -229,6 +229,15 @@ TEST_F(AgeWindow, ARunFromTheDesktopAsksThePasswordForVlqFilesAndThePassphraseFo
     EXPECT_EQ(BoxTexts(),
               std::vector<QString>{"No file was written: the passphrase dialog was closed without a passphrase."});
     EXPECT_FALSE(std::filesystem::exists(PathOf("a")));
+
+    // A wrong passphrase: the summary names the file it was wrong for.
+    Boxes.clear();
+    Fill({EnterPassphrase("not it", "Enter the passphrase of a.age:")});
+    Form1->RunFiles({Path("a.age")}, TRunDirection::Decrypt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{ErrorBoxText("0 of 1 files written.\nNot written:\n  " + Path("a.age") +
+                                                            ": wrong passphrase")});
+    EXPECT_FALSE(std::filesystem::exists(PathOf("a")));
 }
 
 class UpgradeWindow : public AgeWindow {
