@@ -6,8 +6,10 @@
 #include "platform/WorkShare.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -81,6 +83,20 @@ private:
     bool FStarted = false, FEnd = false;
 };
 
+// A cipher for each chunk of a batch: the threads that share one never share a cipher.
+class TCiphers {
+public:
+    TCiphers(const TKey32& Key, bool Sealing)
+    {
+        for (size_t C = 0; C <= Batch; ++C)
+            FCiphers.push_back(std::make_unique<TChunkCipher>(Key, Sealing));
+    }
+    TChunkCipher& operator[](size_t C) { return *FCiphers[C]; }
+
+private:
+    std::vector<std::unique_ptr<TChunkCipher>> FCiphers;
+};
+
 }  // namespace
 
 void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeProgress& Progress)
@@ -90,6 +106,7 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
     Out.WriteBuffer(Nonce, sizeof Nonce);
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
+    TCiphers Ciphers(Key, true);
     TBatches Plain([&In](uint8_t* At, size_t Count) { return ReadFull(In, At, Count); }, AgeChunkSize);
     // At the end, the batch and the chunk read ahead are all sealed.
     std::vector<uint8_t> Sealed((Batch + 1) * AgeSealedChunkSize);
@@ -97,14 +114,18 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
     for (uint64_t First = 0;; First += Batch) {
         Plain.Next();
         const size_t Have = Plain.Have(), Count = Plain.Chunks();
+        std::atomic<bool> Failed = false;
         ShareWork(Count, [&](size_t C) {
             const size_t Size = std::min(AgeChunkSize, Have - std::min(Have, C * AgeChunkSize));
             uint8_t N[12];
             ChunkNonce(First + C, Plain.End() && C + 1 == Count, N);
-            Seal(Key, N, Plain.Data() + C * AgeChunkSize, Size, Sealed.data() + C * AgeSealedChunkSize);
+            if (!Ciphers[C].Seal(N, Plain.Data() + C * AgeChunkSize, Size, Sealed.data() + C * AgeSealedChunkSize))
+                Failed = true;
             // The cipher leaves the key's words broadcast in its stack frame, on whichever thread.
             WipeStackBelow();
         });
+        if (Failed)
+            throw EAgeError("the cryptographic library could not start");
         // Sealed chunks lie a tag apart: written as one run.
         Out.WriteBuffer(Sealed.data(), static_cast<int32_t>(Have + 16 * Count));
         Done += static_cast<int64_t>(Have);
@@ -122,6 +143,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
         throw EAgeError("the age file is truncated: it ends before its payload");
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
+    TCiphers Ciphers(Key, false);
     TBatches Sealed([&In](uint8_t* At, size_t Count) { return In.Read(At, Count); }, AgeSealedChunkSize);
     std::vector<uint8_t> Plain((Batch + 1) * AgeChunkSize);
     std::vector<char> Opened(Batch + 1);
@@ -135,7 +157,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
         ShareWork(Count, [&](size_t C) {
             uint8_t N[12];
             ChunkNonce(First + C, End && C + 1 == Count, N);
-            Opened[C] = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Plain.data() + C * AgeChunkSize);
+            Opened[C] = Ciphers[C].Open(N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Plain.data() + C * AgeChunkSize);
             WipeStackBelow();
         });
         for (size_t C = 0; C < Count; ++C) {
@@ -148,11 +170,18 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             if (SizeOf(C) < 16)  // not even a tag: the end came early
                 throw EAgeError("the age file is truncated");
             uint8_t N[12];
-            ChunkNonce(First + C, !Last, N);
             std::vector<uint8_t> Scratch(AgeChunkSize);
-            const bool Other = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
-            WipeStackBelow();
-            WipeBytes(Scratch.data(), Scratch.size());
+            const auto Opens = [&](bool AsLast) {
+                ChunkNonce(First + C, AsLast, N);
+                const bool Ok = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
+                WipeStackBelow();
+                WipeBytes(Scratch.data(), Scratch.size());
+                return Ok;
+            };
+            // libsodium's word against the chunk cipher's: the cipher itself failed.
+            if (Opens(Last))
+                throw EAgeError("the cryptographic library could not start");
+            const bool Other = Opens(!Last);
             if (Other)
                 throw EAgeError(Last ? "the age file is truncated: it ends after " + Where + ", which is not its last"
                                      : "the age file has data after its end");

@@ -141,6 +141,43 @@ TEST(AgeCrypto, HkdfGivesTheRfcOutput)
     EXPECT_EQ(Hex(Out.data(), 32), "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf");
 }
 
+// The payload's cipher (OpenSSL) against the header's (libsodium), both ways, and what it leaves
+// when a chunk does not authenticate.
+TEST(AgeCrypto, ChunkCipherAgreesWithLibsodiumAndClearsWhatFails)
+{
+    TKey32 Key;
+    const auto KeyBytes = Random(32, 7);
+    std::memcpy(Key.data(), KeyBytes.data(), 32);
+    TChunkCipher Sealer(Key, true), Opener(Key, false);
+    const uint8_t N1[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, N2[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
+    for (const size_t Size : {0u, 1u, 63u, 64u, 65u, 4097u, 65536u}) {
+        SCOPED_TRACE(Size);
+        const auto Plain = Random(Size, static_cast<uint32_t>(Size) + 1);
+        std::vector<uint8_t> Ours(Size + 16), Theirs(Size + 16), Back(Size + 1, 0xAA);
+        ASSERT_TRUE(Sealer.Seal(N1, Plain.data(), Size, Ours.data()));
+        Seal(Key, N1, Plain.data(), Size, Theirs.data());
+        EXPECT_EQ(Ours, Theirs);
+        ASSERT_TRUE(Opener.Open(N1, Theirs.data(), Theirs.size(), Back.data()));
+        EXPECT_EQ(std::vector<uint8_t>(Back.begin(), Back.begin() + Size), Plain);
+        // Used again with another nonce, the cipher starts afresh.
+        ASSERT_TRUE(Sealer.Seal(N2, Plain.data(), Size, Ours.data()));
+        ASSERT_TRUE(Open(Key, N2, Ours.data(), Ours.size(), Back.data()));
+        EXPECT_EQ(std::vector<uint8_t>(Back.begin(), Back.begin() + Size), Plain);
+
+        const std::vector<uint8_t> Cleared(Size, 0);
+        for (const size_t Flip : {size_t{0}, Size / 2, Size + 15}) {
+            auto Damaged = Theirs;
+            Damaged[Flip] ^= 0x20;
+            std::fill(Back.begin(), Back.end(), 0xAA);
+            EXPECT_FALSE(Opener.Open(N1, Damaged.data(), Damaged.size(), Back.data()));
+            EXPECT_EQ(std::vector<uint8_t>(Back.begin(), Back.begin() + Size), Cleared);
+            EXPECT_EQ(Back[Size], 0xAA);  // nothing past the chunk's bytes
+        }
+        EXPECT_FALSE(Opener.Open(N2, Theirs.data(), Theirs.size(), Back.data()));  // the other nonce
+        EXPECT_FALSE(Opener.Open(N1, Theirs.data(), 15, Back.data()));            // shorter than a tag
+    }
+}
+
 TEST(AgeFile, RoundTripsForPassphrasesAndKeysBinaryAndArmoured)
 {
     auto Id = NewIdentity(), Other = NewIdentity();
