@@ -1,7 +1,11 @@
 // What the window program leaves of the password in its memory at exit, found by the memory scan
 // of the whole process: the password is typed, entered and used for a job as a person would.
+#include "age/Crypto.h"
+#include "age/Header.h"
+#include "age/Recipients.h"
 #include "cipher/RC5.h"
 #include "jobs/FileJobs.h"
+#include "tests/MemoryStream.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
@@ -19,14 +23,15 @@ class WindowMemory : public TempDirTest {
 protected:
     // Runs the window's job under the scan; its exit status and the scan's report.
     std::pair<int, std::string> Scanned(const std::string& Kernel, const std::string& Target,
-                                        const std::string& Options = "")
+                                        const std::string& Options = "", const std::string& Source = "plain",
+                                        const std::string& Words = "words")
     {
         std::filesystem::remove(PathOf("scan"));
         const std::string Line = "cd '" + Dir.string() + "' && VELTRANE_KERNEL=" + Kernel +
                                  " LD_PRELOAD=" VELTRANE_MEMSCAN_SHIM
-                                 " VELTRANE_SCAN_SECRET=pw VELTRANE_SCAN_PIECE=8 VELTRANE_SCAN_WORDS=words"
+                                 " VELTRANE_SCAN_SECRET=pw VELTRANE_SCAN_PIECE=8 VELTRANE_SCAN_WORDS=" + Words +
                                  " VELTRANE_SCAN_REPORT=scan QT_QPA_PLATFORM=offscreen " VELTRANE_WINDOW_JOB
-                                 " pw plain " + Target + " " + Options + " 2>stderr.txt";
+                                 " pw " + Source + " " + Target + " " + Options + " 2>stderr.txt";
         const int Status = std::system(Line.c_str());
         return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Text(ReadFile(PathOf("scan")))};
     }
@@ -69,5 +74,45 @@ TEST_F(WindowMemory, NoCopyOfThePasswordOutlivesItsUseButTheOneTheWindowKeeps)
             << Text(ReadFile(PathOf("stderr.txt")));
         EXPECT_EQ(FailedReport, "clean");
     }
+#endif
+}
+
+// An age file opened in the window: neither its passphrase, typed into its dialog, nor its file
+// key nor its payload key outlives the job; the window keeps no passphrase.
+TEST_F(WindowMemory, NoCopyOfAnAgePassphraseOrItsKeysOutlivesTheJob)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in its own pools; the normal build runs this";
+#else
+    // Long, so that a freed copy is not soon taken for something else, and with no piece of it in
+    // any text the window shows.
+    std::string Secret = "\xc3\xa9\xe2\x82\xac ";
+    for (uint32_t Seed = 1; Secret.size() < 150; Seed = Seed * 1103515245u + 12345u)
+        Secret += static_cast<char>('!' + (Seed >> 16) % 90);
+    WriteFile(PathOf("pw"), std::vector<uint8_t>(Secret.begin(), Secret.end()));
+    WriteFile(PathOf("plain"), Pattern(3 << 20));
+    TAgeEncryption How;
+    How.WorkFactor = 10;
+    TJobOptions Options;
+    Options.Age = &How;
+    EncryptFile(PathOf("plain"), PathOf("x.age"), Secret, {}, Options);
+    {
+        TMemoryStream File(ReadFile(PathOf("x.age")));
+        TAgeInput In(File);
+        const THeader Header = ReadHeader(In);
+        TFileKey FileKey;
+        UnwrapWithPassphrase(Header, Secret, FileKey);
+        uint8_t Nonce[16];
+        ASSERT_EQ(In.Read(Nonce, 16), 16u);
+        TKey32 PayloadKey;
+        Hkdf(FileKey.data(), FileKey.size(), Nonce, 16, "payload", PayloadKey);
+        std::vector<uint8_t> Keys(FileKey.data(), FileKey.data() + 16);
+        Keys.insert(Keys.end(), PayloadKey.data(), PayloadKey.data() + 32);
+        WriteFile(PathOf("agekeys"), Keys);
+    }
+    const auto [Exit, Report] = Scanned(RC5KernelName(TRC5Kernel::Scalar), "x.back", "--age", "x.age", "agekeys");
+    EXPECT_EQ(Exit, 0) << Text(ReadFile(PathOf("stderr.txt")));
+    EXPECT_EQ(ReadFile(PathOf("x.back")), Pattern(3 << 20));
+    EXPECT_EQ(Report, "clean");
 #endif
 }

@@ -2,16 +2,18 @@
 // look at what it leaves: the password typed key by key into both entries of the password dialog
 // and entered, the files answered in the file dialogs, Encrypt clicked, the window closed. The
 // password is the first line of a file, read into a buffer that is wiped once it is typed.
-//   window_job PASSWORD-FILE SOURCE TARGET [--exit-in-use]
+//   window_job PASSWORD-FILE SOURCE TARGET [--exit-in-use | --age]
 // --exit-in-use ends the process after the job with the windows still there, so the window's own
-// copy of the password is still in use. It exits 0 when the job said it finished, printing the
-// boxes shown otherwise.
+// copy of the password is still in use. --age decrypts SOURCE, an age file, instead, the
+// passphrase typed into its dialog. It exits 0 when the job said it finished, printing the boxes
+// shown otherwise.
 #include "app/Dialogs.h"
 #include "app/Forms.h"
 #include "platform/Wipe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,9 +53,9 @@ void TypeKeys(QLineEdit& Edit, const char* Text, size_t Length)
 }
 
 // 0 when the job said it finished.
-int Finished(const QStringList& Boxes)
+int Finished(const QStringList& Boxes, bool Age)
 {
-    if (Boxes == QStringList{"Encryption Finished"})
+    if (Boxes == QStringList{Age ? "Decryption Finished" : "Encryption Finished"})
         return 0;
     std::fprintf(stderr, "window_job: boxes shown: %s\n", qPrintable(Boxes.join(" | ")));
     return 1;
@@ -64,8 +66,9 @@ int Finished(const QStringList& Boxes)
 int main(int argc, char** argv)
 {
     const bool ExitInUse = argc == 5 && std::strcmp(argv[4], "--exit-in-use") == 0;
-    if (argc != 4 && !ExitInUse) {
-        std::fputs("usage: window_job PASSWORD-FILE SOURCE TARGET [--exit-in-use]\n", stderr);
+    const bool Age = argc == 5 && std::strcmp(argv[4], "--age") == 0;
+    if (argc != 4 && !ExitInUse && !Age) {
+        std::fputs("usage: window_job PASSWORD-FILE SOURCE TARGET [--exit-in-use | --age]\n", stderr);
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -73,44 +76,56 @@ int main(int argc, char** argv)
     SetApplicationTitle(VeltraneTitle);
     const QString Source = QString::fromLocal8Bit(argv[2]);
     const QString Target = QString::fromLocal8Bit(argv[3]);
+    char Typed[256];
+    size_t Length = 0;
+    const int Fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+    // Byte by byte into this buffer: no library buffer gets a copy.
+    for (char C = 0; Fd >= 0 && Length < sizeof Typed && ::read(Fd, &C, 1) == 1 && C != '\n';)
+        Typed[Length++] = C;
+    if (Fd >= 0)
+        ::close(Fd);
     QStringList Boxes;
     SetModalHandler({[&](TMessageKind, const QString&, const QString& Text) { Boxes << Text; },
                      [&](QFileDialog& Dialog) -> std::optional<QString> {
-                         return Dialog.objectName() == "OpenDialog1" ? Source : Target;
+                         return Dialog.objectName().startsWith("OpenDialog") ? Source : Target;
                      },
                      // A question (there should be none: the password is entered) counts as a box.
                      [&](const QString&, const TQuestion& Question) {
                          Boxes << Question.Text;
                          return TReply{};
                      },
-                     // So does any other dialog.
+                     // The passphrase dialog takes the passphrase; any other dialog counts as a box.
                      [&](QDialog& Dialog) {
-                         Boxes << Dialog.objectName();
-                         return int(QDialog::Rejected);
+                         auto* Edit = Dialog.findChild<QLineEdit*>("Passphrase");
+                         if (!Age || !Edit) {
+                             Boxes << Dialog.objectName();
+                             return int(QDialog::Rejected);
+                         }
+                         TypeKeys(*Edit, Typed, Length);
+                         SecureZero(Typed, sizeof Typed);
+                         Click(Dialog, "OkButton");
+                         return Dialog.result();
                      }});
     {
         TForms Forms;
         Forms.Form1->show();
-
-        Click(*Forms.Form1, "SpeedButton6");
-        char Typed[64];
-        const int Fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-        size_t Length = 0;
-        // Byte by byte into this buffer: no library buffer gets a copy.
-        for (char C = 0; Fd >= 0 && Length < sizeof Typed && ::read(Fd, &C, 1) == 1 && C != '\n';)
-            Typed[Length++] = C;
-        if (Fd >= 0)
-            ::close(Fd);
-        for (const char* Name : {"Edit1", "Edit2"})
-            if (auto* Edit = Forms.Form4->findChild<QLineEdit*>(Name))
-                TypeKeys(*Edit, Typed, Length);
-        SecureZero(Typed, sizeof Typed);
-        Click(*Forms.Form4, "BitBtn1");
-        Click(*Forms.Form1, "SpeedButton1");
-        Click(*Forms.Form1, "SpeedButton2");
+        if (Age) {
+            Click(*Forms.Form1, "SpeedButton4");
+            Click(*Forms.Form1, "SpeedButton3");
+        } else {
+            Click(*Forms.Form1, "SpeedButton6");
+            for (const char* Name : {"Edit1", "Edit2"})
+                if (auto* Edit = Forms.Form4->findChild<QLineEdit*>(Name))
+                    TypeKeys(*Edit, Typed, Length);
+            SecureZero(Typed, sizeof Typed);
+            Click(*Forms.Form4, "BitBtn1");
+            Click(*Forms.Form1, "SpeedButton1");
+            Click(*Forms.Form1, "SpeedButton2");
+        }
         if (ExitInUse)
-            std::exit(Finished(Boxes));
+            std::exit(Finished(Boxes, Age));
         Click(*Forms.Form1, "SpeedButton8");
     }
-    return Finished(Boxes);
+    SecureZero(Typed, sizeof Typed);
+    return Finished(Boxes, Age);
 }
