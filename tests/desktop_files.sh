@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The desktop entry, the file managers' context menus (Dolphin's service menus, Nemo's actions)
-# and the file types: the keys each reader needs, every action running `veltrane --encrypt %F`,
-# `veltrane --decrypt %F` or `veltrane --upgrade %F` on the files it is meant for, under its name
-# and with the app's icon, the file types they name, and the file names.
+# The desktop entry, the file managers' context menus (Dolphin's service menus, Nemo's actions,
+# Thunar's "Send To" entries, Caja's actions, GNOME Files' extension) and the file types: the keys
+# each reader needs, every action running `veltrane --encrypt %F`, `veltrane --decrypt %F` or
+# `veltrane --upgrade %F` on the files it is meant for, under its name and with the app's icon,
+# the file types they name, and the file names.
 # Usage: tests/desktop_files.sh [SHARE]             the sources in dist/, or an install's share/
 #        tests/desktop_files.sh --validate [SHARE]  the desktop's own tools on them:
-#   desktop-file-validate must say nothing on the entry, and nothing on a service menu but that
-#   its type is KDE's; the file types, made into a MIME database by update-mime-database, must
-#   name sample files by their names and by their first bytes as gio sees them. 77 when a tool
-#   is missing (after running the others).
+#   desktop-file-validate must say nothing on the entry and the "Send To" entries, and nothing on
+#   a service menu or a Caja action but that its type and keys are not an application's; the file
+#   types, made into a MIME database by update-mime-database, must name sample files by their
+#   names and by their first bytes as gio sees them; GNOME Files' extension, loaded with
+#   Nautilus' introspection data, must offer the entries it should and run their command lines
+#   (tests/nautilus_extension.py). 77 when a tool is missing (after running the others).
 set -uo pipefail
 
 app=io.github.veltrane.Veltrane
@@ -19,6 +22,9 @@ if [ $# -gt 0 ]; then
   entry=$share/applications/$app.desktop
   menus=$share/kio/servicemenus
   actions=$share/nemo/actions
+  sendto=$share/Thunar/sendto
+  caja=$share/file-manager/actions
+  extensions=$share/nautilus-python/extensions
   icons=$share/icons/hicolor
   types=$share/mime/packages/$app.xml
 else
@@ -26,6 +32,9 @@ else
   entry=$dist/$app.desktop
   menus=$dist/servicemenus
   actions=$dist/nemo
+  sendto=$dist/thunar
+  caja=$dist/caja
+  extensions=$dist/nautilus
   icons=  # installed by app/ under the app's name
   types=$dist/veltrane-mime.xml
 fi
@@ -47,19 +56,32 @@ if [ $validate -eq 1 ]; then
     else
       echo "desktop_files: desktop-file-validate says nothing on $(basename "$entry")"
     fi
-    # It knows applications only: of a service menu's, the keys that only Dolphin reads are
-    # expected; anything else it says (a bad line, field code or quote) is a fault.
+    # Thunar's "Send To" entries are applications.
     before=$faults
-    for f in "$menus"/*.desktop; do
-      said=$(desktop-file-validate "$f" 2>&1 | grep -vF -e 'required key "Name" in group "Desktop Entry" is not present' \
-        -e 'key "MimeType" is present in group "Desktop Entry", but the type is "Service"' \
-        -e 'key "Actions" is present in group "Desktop Entry", but the type is "Service"')
-      if [ -n "$said" ]; then
+    for f in "$sendto"/*.desktop; do
+      if ! said=$(desktop-file-validate "$f" 2>&1) || [ -n "$said" ]; then
         printf '%s\n' "$said"
-        fail "desktop-file-validate finds more than the service type to fault in $f"
+        fail "desktop-file-validate is not silent on $f"
       fi
     done
-    [ $faults -gt $before ] || echo "desktop_files: desktop-file-validate finds nothing else in the service menus"
+    [ $faults -gt $before ] || echo "desktop_files: desktop-file-validate says nothing on the \"Send To\" entries"
+    # It knows applications only: of a service menu's and a Caja action's, the type and the keys
+    # that only Dolphin or Caja reads are expected (the rest of a Caja action is checked below);
+    # anything else it says (a bad line, field code or quote) is a fault.
+    before=$faults
+    for f in "$menus"/*.desktop "$caja"/*.desktop; do
+      said=$(desktop-file-validate "$f" 2>&1 | grep -vF -e 'required key "Name" in group "Desktop Entry" is not present' \
+        -e 'key "MimeType" is present in group "Desktop Entry", but the type is "Service"' \
+        -e 'key "Actions" is present in group "Desktop Entry", but the type is "Service"' \
+        -e 'value "Action" for key "Type" in group "Desktop Entry" is not a registered type value' \
+        -e 'file contains key "Tooltip" in group "Desktop Entry", but keys extending the format should start with "X-"' \
+        -e 'file contains key "Profiles" in group "Desktop Entry", but keys extending the format should start with "X-"')
+      if [ -n "$said" ]; then
+        printf '%s\n' "$said"
+        fail "desktop-file-validate finds more than the type to fault in $f"
+      fi
+    done
+    [ $faults -gt $before ] || echo "desktop_files: desktop-file-validate finds nothing else in the service menus and Caja's actions"
   fi
 
   # The file types as the desktop looks them up: a MIME database of their own in a data folder
@@ -113,6 +135,23 @@ $(printf '%s%s' "$header" "$binary" | base64 -w 64)
       fi
     done
     [ $faults -gt $before ] || echo "desktop_files: gio names $((${#cases[@]} / 3)) sample files by the file types as it should"
+  fi
+
+  # GNOME Files' extension, as nautilus-python runs it: in Debian's python3 (where python3-gi
+  # is), with Nautilus' introspection data; its own test says when that is missing.
+  python=/usr/bin/python3
+  [ -x "$python" ] || python=$(command -v python3) || python=
+  if [ -z "$python" ]; then
+    echo "desktop_files: python3 is missing (apt-get install python3-gi gir1.2-nautilus-4.0): GNOME Files' extension not tried"
+    skipped=1
+  else
+    status=0
+    PYTHONDONTWRITEBYTECODE=1 "$python" "$(dirname "$0")/nautilus_extension.py" "$extensions/veltrane.py" || status=$?
+    case $status in
+      0) ;;
+      77) skipped=1 ;;
+      *) fail "GNOME Files' extension $extensions/veltrane.py does not do what it should" ;;
+    esac
   fi
   [ $faults -eq 0 ] || exit 1
   [ $skipped -eq 0 ] || exit 77
@@ -185,8 +224,8 @@ declare -A commands=([encrypt]="veltrane --encrypt %F" [decrypt]="veltrane --dec
                      [upgrade]="veltrane --upgrade %F")
 declare -A names=([encrypt]="Encrypt with Veltrane" [decrypt]="Decrypt with Veltrane"
                   [upgrade]="Upgrade to age with Veltrane")
-# GROUP NAME-KEY EXEC-KEY: the action into $way (empty when its line is none of them), and its
-# name must say it.
+# GROUP NAME-KEY EXEC-KEY [NAME-GROUP]: the action into $way (empty when its line is none of
+# them), and its name (in GROUP, or in NAME-GROUP) must say it.
 action() {
   local exec w
   exec=$(value "$1" "$3")
@@ -197,18 +236,18 @@ action() {
   if [ -z "$way" ]; then
     fail "$file: [$1] $3 '$exec' is none of '${commands[encrypt]}', '${commands[decrypt]}', '${commands[upgrade]}'"
   else
-    expect "$1" "$2" "${names[$way]}"
+    expect "${4:-$1}" "$2" "${names[$way]}"
   fi
 }
 # The file types that $types defines; every one named in an entry must be among them or be
-# the type of any file.
+# the type of any file (Caja's "all/allfiles": any but folders).
 mapfile -t defined < <(grep -oE '<mime-type type="[^"]+"' "$types" | sed -E 's/.*type="([^"]+)"/\1/')
 [ ${#defined[@]} -gt 0 ] || fail "$types defines no file type"
 known_types() {  # GROUP KEY
   local t
   IFS=';' read -ra named <<<"$(value "$1" "$2")"
   for t in "${named[@]}"; do
-    [ "$t" = application/octet-stream ] || [[ " ${defined[*]} " == *" $t "* ]] ||
+    [ "$t" = application/octet-stream ] || [ "$t" = all/allfiles ] || [[ " ${defined[*]} " == *" $t "* ]] ||
       fail "$file: [$1] $2 names $t, which $types does not define"
   done
 }
@@ -293,11 +332,83 @@ for f in "${action_files[@]}"; do
   [ -z "$way" ] || expect "$group" Extensions "${nemo_extensions[$way]}"
 done
 
-for kind in menu nemo; do
+# Thunar's "Send To" entries: applications, offered where every selected file has one of the
+# types (folders have none of them), the types as for Dolphin. Thunar hands the paths over as
+# separate arguments.
+files "$sendto" .desktop
+sendto_files=("${listed[@]}")
+for f in "${sendto_files[@]}"; do
+  load "$f"
+  group="Desktop Entry"
+  for g in "${!groups[@]}"; do
+    [ "$g" = "$group" ] || fail "$f: [$g]: Thunar reads [$group] only"
+  done
+  expect "$group" Type Application
+  action "$group" Name Exec
+  [ -n "$way" ] && found[sendto-$way]=$((${found[sendto-$way]:-0} + 1))
+  icon "$group" Icon
+  [ -z "$way" ] || expect "$group" MimeType "${menu_types[$way]}"
+  known_types "$group" MimeType
+  ! has "$group" Hidden || expect "$group" Hidden false  # true hides the entry
+done
+
+# Caja's actions: one profile each, on local files only, one or more at once; encrypt on any
+# files but folders, decrypt on .vlq and age files, upgrade on .vlq files. Caja ignores keys it
+# does not know, and a condition under a misspelt key offers the entry everywhere: only these
+# keys may be there.
+declare -A caja_types=([encrypt]="all/allfiles;" [decrypt]="$vlq_type;$age_type;" [upgrade]="$vlq_type;")
+caja_keys=" Type Name Tooltip Icon Profiles "
+caja_profile_keys=" MimeTypes Schemes SelectionCount Exec "
+files "$caja" .desktop
+caja_files=("${listed[@]}")
+for f in "${caja_files[@]}"; do
+  load "$f"
+  group="Desktop Entry"
+  expect "$group" Type Action
+  [ -n "$(value "$group" Tooltip)" ] || fail "$f: [$group] has no Tooltip"
+  icon "$group" Icon
+  profile=$(value "$group" Profiles)
+  if [[ ! $profile =~ ^[A-Za-z0-9-]+\;$ ]]; then
+    fail "$f: [$group] Profiles is '$profile', not one profile"
+    continue
+  fi
+  profile="X-Action-Profile ${profile%;}"
+  for g in "${!groups[@]}"; do
+    [ "$g" = "$group" ] || [ "$g" = "$profile" ] || fail "$f: [$g] is not its profile"
+  done
+  [ -n "${groups[$profile]:-}" ] || { fail "$f: no [$profile]"; continue; }
+  for k in "${!kv[@]}"; do
+    case ${k%%$'\t'*} in
+      "$group") [[ $caja_keys == *" ${k#*$'\t'} "* ]] || fail "$f: [$group] ${k#*$'\t'} is none of$caja_keys" ;;
+      "$profile") [[ $caja_profile_keys == *" ${k#*$'\t'} "* ]] || fail "$f: [$profile] ${k#*$'\t'} is none of$caja_profile_keys" ;;
+    esac
+  done
+  action "$profile" Name Exec "$group"
+  [ -n "$way" ] && found[caja-$way]=$((${found[caja-$way]:-0} + 1))
+  [ -z "$way" ] || expect "$profile" MimeTypes "${caja_types[$way]}"
+  known_types "$profile" MimeTypes
+  expect "$profile" Schemes "file;"
+  expect "$profile" SelectionCount ">0"
+done
+
+# GNOME Files' extension: the one Python file that nautilus-python loads, which Python can at
+# least read without Nautilus (desktop_files --validate runs it).
+files "$extensions" .py
+if [ ${#listed[@]} -ne 1 ] || [ "$(basename "${listed[0]:-}")" != veltrane.py ]; then
+  fail "$extensions: ${listed[*]:-nothing}, not veltrane.py alone"
+elif ! python=$(command -v /usr/bin/python3 python3 | head -n 1) || [ -z "$python" ]; then
+  echo "desktop_files: python3 is missing: ${listed[0]} not read"
+else
+  said=$("$python" -c 'import ast, sys; ast.parse(open(sys.argv[1], "rb").read(), sys.argv[1])' "${listed[0]}" 2>&1) ||
+    { printf '%s\n' "$said"; fail "${listed[0]} is no Python that python3 reads"; }
+fi
+
+declare -A where=([menu]=$menus [nemo]=$actions [sendto]=$sendto [caja]=$caja)
+for kind in menu nemo sendto caja; do
   for way in "${ways[@]}"; do
     [ "${found[$kind-$way]:-0}" -eq 1 ] ||
-      fail "$([ $kind = menu ] && echo "$menus" || echo "$actions"): ${found[$kind-$way]:-0} $way actions, not 1"
+      fail "${where[$kind]}: ${found[$kind-$way]:-0} $way actions, not 1"
   done
 done
 [ $faults -eq 0 ] || exit 1
-echo "desktop_files: the desktop entry, ${#menu_files[@]} service menus and ${#action_files[@]} Nemo actions are as they should be"
+echo "desktop_files: the desktop entry, ${#menu_files[@]} service menus, ${#action_files[@]} Nemo actions, ${#sendto_files[@]} \"Send To\" entries, ${#caja_files[@]} Caja actions and GNOME Files' extension are as they should be"
