@@ -40,8 +40,11 @@ size_t ReadFull(TStream& In, uint8_t* Out, size_t Count)
     return Done;
 }
 
-// Chunks read, sealed or opened on every free processor, and written at a time.
-constexpr size_t Batch = 16;
+// Chunks sealed or opened on every free processor, and written, at a time. Fifteen sealed
+// chunks (960 KiB and tags) fit in one of the target's 1 MiB buffers, sixteen opened ones too:
+// they are put straight there.
+constexpr size_t SealBatch = 15, OpenBatch = 16;
+constexpr size_t MostBatch = std::max(SealBatch, OpenBatch);
 
 // The sizes of the chunks in Have bytes of chunks of Size each: whole ones, then the rest.
 size_t ChunksIn(size_t Have, size_t Size) { return Have == 0 ? 1 : (Have + Size - 1) / Size; }
@@ -53,7 +56,10 @@ size_t ChunksIn(size_t Have, size_t Size) { return Have == 0 ? 1 : (Have + Size 
 class TBatches {
 public:
     using TRead = std::function<size_t(uint8_t* Out, size_t Count)>;
-    TBatches(TRead Read, size_t Chunk) : FRead(std::move(Read)), FChunk(Chunk), FBuffer((Batch + 1) * Chunk) {}
+    TBatches(TRead Read, size_t Chunk, size_t Batch)
+        : FRead(std::move(Read)), FChunk(Chunk), FBatch(Batch), FBuffer((Batch + 1) * Chunk)
+    {
+    }
     ~TBatches() { WipeBytes(FBuffer.data(), FBuffer.size()); }
     TBatches(const TBatches&) = delete;
     TBatches& operator=(const TBatches&) = delete;
@@ -63,7 +69,7 @@ public:
     {
         size_t Carried = 0;
         if (FStarted) {
-            std::memcpy(FBuffer.data(), FBuffer.data() + Batch * FChunk, FChunk);
+            std::memcpy(FBuffer.data(), FBuffer.data() + FBatch * FChunk, FChunk);
             Carried = FChunk;
         }
         FStarted = true;
@@ -71,16 +77,61 @@ public:
         FEnd = FHave < FBuffer.size();
     }
     uint8_t* Data() { return FBuffer.data(); }
-    size_t Have() const { return FEnd ? FHave : Batch * FChunk; }  // the bytes this batch takes
+    size_t Have() const { return FEnd ? FHave : FBatch * FChunk; }  // the bytes this batch takes
     bool End() const { return FEnd; }
-    size_t Chunks() const { return FEnd ? ChunksIn(FHave, FChunk) : Batch; }
+    size_t Chunks() const { return FEnd ? ChunksIn(FHave, FChunk) : FBatch; }
 
 private:
     TRead FRead;
-    size_t FChunk;
+    size_t FChunk, FBatch;
     std::vector<uint8_t> FBuffer;
     size_t FHave = 0;
     bool FStarted = false, FEnd = false;
+};
+
+// Where a batch's output goes: straight into Out's buffer when it offers room, else into a
+// buffer of its own, then written.
+class TBatchOutput {
+public:
+    TBatchOutput(TStream& Out, size_t Most) : FOut(Out), FMost(Most) {}
+    ~TBatchOutput() { Wipe(); }
+    TBatchOutput(const TBatchOutput&) = delete;
+    TBatchOutput& operator=(const TBatchOutput&) = delete;
+
+    // Room for Count bytes, at most Most.
+    uint8_t* Room(size_t Count)
+    {
+        FCount = Count;
+        FAt = Count ? FOut.WriteArea(static_cast<int32_t>(Count)) : nullptr;
+        if (!FAt) {
+            FOwn.resize(FMost);
+            FAt = FOwn.data();
+        }
+        return FAt;
+    }
+    void Done()
+    {
+        if (FAt == FOwn.data())
+            FOut.WriteBuffer(FAt, static_cast<int32_t>(FCount));
+        else
+            FOut.WriteAreaDone(static_cast<int32_t>(FCount));
+        FAt = nullptr;
+    }
+    // Clears the room not yet written (plaintext of a batch that failed) and the own buffer.
+    void Wipe()
+    {
+        if (FAt && FAt != FOwn.data())
+            WipeBytes(FAt, FCount);
+        FAt = nullptr;
+        WipeBytes(FOwn.data(), FOwn.size());
+    }
+
+private:
+    TStream& FOut;
+    size_t FMost;
+    std::vector<uint8_t> FOwn;
+    uint8_t* FAt = nullptr;
+    size_t FCount = 0;
 };
 
 // A cipher for each chunk of a batch: the threads that share one never share a cipher.
@@ -88,7 +139,7 @@ class TCiphers {
 public:
     TCiphers(const TKey32& Key, bool Sealing)
     {
-        for (size_t C = 0; C <= Batch; ++C)
+        for (size_t C = 0; C <= MostBatch; ++C)
             FCiphers.push_back(std::make_unique<TChunkCipher>(Key, Sealing));
     }
     TChunkCipher& operator[](size_t C) { return *FCiphers[C]; }
@@ -107,27 +158,28 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
     TCiphers Ciphers(Key, true);
-    TBatches Plain([&In](uint8_t* At, size_t Count) { return ReadFull(In, At, Count); }, AgeChunkSize);
+    TBatches Plain([&In](uint8_t* At, size_t Count) { return ReadFull(In, At, Count); }, AgeChunkSize, SealBatch);
     // At the end, the batch and the chunk read ahead are all sealed.
-    std::vector<uint8_t> Sealed((Batch + 1) * AgeSealedChunkSize);
+    TBatchOutput Sealed(Out, (SealBatch + 1) * AgeSealedChunkSize);
     int64_t Done = 0;
-    for (uint64_t First = 0;; First += Batch) {
+    for (uint64_t First = 0;; First += SealBatch) {
         Plain.Next();
         const size_t Have = Plain.Have(), Count = Plain.Chunks();
+        // Sealed chunks lie a tag apart: written as one run.
+        uint8_t* To = Sealed.Room(Have + 16 * Count);
         std::atomic<bool> Failed = false;
         ShareWork(Count, [&](size_t C) {
             const size_t Size = std::min(AgeChunkSize, Have - std::min(Have, C * AgeChunkSize));
             uint8_t N[12];
             ChunkNonce(First + C, Plain.End() && C + 1 == Count, N);
-            if (!Ciphers[C].Seal(N, Plain.Data() + C * AgeChunkSize, Size, Sealed.data() + C * AgeSealedChunkSize))
+            if (!Ciphers[C].Seal(N, Plain.Data() + C * AgeChunkSize, Size, To + C * AgeSealedChunkSize))
                 Failed = true;
             // The cipher leaves the key's words broadcast in its stack frame, on whichever thread.
             WipeStackBelow();
         });
         if (Failed)
             throw EAgeError("the cryptographic library could not start");
-        // Sealed chunks lie a tag apart: written as one run.
-        Out.WriteBuffer(Sealed.data(), static_cast<int32_t>(Have + 16 * Count));
+        Sealed.Done();
         Done += static_cast<int64_t>(Have);
         if (Progress)
             Progress(Done);
@@ -144,20 +196,23 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
     TCiphers Ciphers(Key, false);
-    TBatches Sealed([&In](uint8_t* At, size_t Count) { return In.Read(At, Count); }, AgeSealedChunkSize);
-    std::vector<uint8_t> Plain((Batch + 1) * AgeChunkSize);
-    std::vector<char> Opened(Batch + 1);
+    TBatches Sealed([&In](uint8_t* At, size_t Count) { return In.Read(At, Count); }, AgeSealedChunkSize, OpenBatch);
+    TBatchOutput Plain(Out, (OpenBatch + 1) * AgeChunkSize);
+    std::vector<char> Opened(OpenBatch + 1);
     int64_t Done = 0;
-    const auto Wipe = [&Plain] { WipeBytes(Plain.data(), Plain.size()); };
-    for (uint64_t First = 0;; First += Batch) {
+    const auto Wipe = [&Plain] { Plain.Wipe(); };
+    for (uint64_t First = 0;; First += OpenBatch) {
         Sealed.Next();
         const size_t Have = Sealed.Have(), Count = Sealed.Chunks();
         const bool End = Sealed.End();
         const auto SizeOf = [&](size_t C) { return std::min(AgeSealedChunkSize, Have - std::min(Have, C * AgeSealedChunkSize)); };
+        // Whole chunks but perhaps the last; one shorter than a tag opens to nothing.
+        const size_t Bytes = (Count - 1) * AgeChunkSize + SizeOf(Count - 1) - std::min<size_t>(SizeOf(Count - 1), 16);
+        uint8_t* To = Plain.Room(Bytes);
         ShareWork(Count, [&](size_t C) {
             uint8_t N[12];
             ChunkNonce(First + C, End && C + 1 == Count, N);
-            Opened[C] = Ciphers[C].Open(N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Plain.data() + C * AgeChunkSize);
+            Opened[C] = Ciphers[C].Open(N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), To + C * AgeChunkSize);
             WipeStackBelow();
         });
         for (size_t C = 0; C < Count; ++C) {
@@ -192,8 +247,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             Wipe();
             throw EAgeError("the age file is damaged: its last chunk is empty");
         }
-        const size_t Bytes = Have - 16 * Count;
-        Out.WriteBuffer(Plain.data(), static_cast<int32_t>(Bytes));
+        Plain.Done();
         Done += static_cast<int64_t>(Bytes);
         if (Progress)
             Progress(Done);

@@ -33,17 +33,43 @@ std::vector<uint8_t> Random(size_t Size, uint32_t Seed = 1)
     return Out;
 }
 
-std::vector<uint8_t> Encrypted(const std::vector<uint8_t>& Plain, const TAgeEncryption& How)
+// Buffered: written as the jobs write, through a buffer the payload puts its batches straight
+// into; else through a stream that offers none.
+std::vector<uint8_t> Encrypted(const std::vector<uint8_t>& Plain, const TAgeEncryption& How, bool Buffered = true)
 {
     TMemoryStream In(Plain), Out;
-    AgeEncrypt(In, Out, How);
+    if (Buffered) {
+        TBufferedWriteStream Gathered(Out);
+        AgeEncrypt(In, Gathered, How);
+        Gathered.Flush();
+    } else {
+        AgeEncrypt(In, Out, How);
+    }
     return Out.Data();
 }
 
-std::vector<uint8_t> Decrypted(const std::vector<uint8_t>& File, const TAgeDecryption& How)
+// What reaches Out, also when the file is refused.
+void DecryptInto(const std::vector<uint8_t>& File, const TAgeDecryption& How, TMemoryStream& Out, bool Buffered = true)
 {
-    TMemoryStream In(File), Out;
-    AgeDecrypt(In, Out, How);
+    TMemoryStream In(File);
+    if (!Buffered) {
+        AgeDecrypt(In, Out, How);
+        return;
+    }
+    TBufferedWriteStream Gathered(Out);
+    try {
+        AgeDecrypt(In, Gathered, How);
+    } catch (...) {
+        Gathered.Flush();
+        throw;
+    }
+    Gathered.Flush();
+}
+
+std::vector<uint8_t> Decrypted(const std::vector<uint8_t>& File, const TAgeDecryption& How, bool Buffered = true)
+{
+    TMemoryStream Out;
+    DecryptInto(File, How, Out, Buffered);
     return Out.Data();
 }
 
@@ -181,14 +207,17 @@ TEST(AgeCrypto, ChunkCipherAgreesWithLibsodiumAndClearsWhatFails)
 TEST(AgeFile, RoundTripsForPassphrasesAndKeysBinaryAndArmoured)
 {
     auto Id = NewIdentity(), Other = NewIdentity();
-    // Up to and across the 16 chunks that are sealed and opened side by side at a time.
-    for (const size_t Size : {0u, 1u, 65535u, 65536u, 65537u, 131072u, 200000u, 16u << 16, (16u << 16) + 1, (17u << 16) + 1}) {
+    // Up to and across the 15 chunks sealed and the 16 opened side by side at a time.
+    for (const size_t Size : {0u, 1u, 65535u, 65536u, 65537u, 131072u, 200000u, 15u << 16, (15u << 16) + 1, 16u << 16,
+                              (16u << 16) + 1, (17u << 16) + 1, (31u << 16) + 5, (32u << 16) + 1}) {
         const auto Plain = Random(Size, static_cast<uint32_t>(Size));
         for (const bool Armor : {false, true}) {
             SCOPED_TRACE(std::to_string(Size) + (Armor ? " armoured" : ""));
             const auto P = Encrypted(Plain, ForPassphrase("pässwörd ✓", Armor));
             EXPECT_TRUE(LooksLikeAge(Text(P).substr(0, 64)));
             EXPECT_EQ(Decrypted(P, WithPassphrase("pässwörd ✓")), Plain);
+            // Through streams that offer no buffer to write into, each way.
+            EXPECT_EQ(Decrypted(Encrypted(Plain, ForPassphrase("pw", Armor), false), WithPassphrase("pw"), false), Plain);
 
             TAgeEncryption ToKeys;
             ToKeys.Recipients = {Other->Recipient, Id->Recipient};
@@ -347,6 +376,13 @@ TEST(AgeFile, DamageBeyondTheFirstBatchIsNamedByItsChunk)
     EXPECT_EQ(Refusal(std::vector<uint8_t>(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Payload + 17 * Chunk)), WithPassphrase("pw")),
               "the age file is truncated: it ends after chunk 17, which is not its last");
     EXPECT_EQ(Refusal(Good, WithPassphrase("pw")), "");
+    // What went out before the damage was found: the first batch, opened, and nothing of chunk 17.
+    const auto Plain = Decrypted(Good, WithPassphrase("pw"));
+    for (const bool Buffered : {true, false}) {
+        TMemoryStream Out;
+        EXPECT_THROW(DecryptInto(Flipped, WithPassphrase("pw"), Out, Buffered), EAgeError);
+        EXPECT_EQ(Out.Data(), std::vector<uint8_t>(Plain.begin(), Plain.begin() + 16 * 65536));
+    }
 }
 
 TEST(AgeFile, ArmourIsStrictButTakesCrlfAndSurroundingSpace)
