@@ -35,7 +35,8 @@ class FakeFile:
         return self.uri
 
     def get_location(self):
-        return Gio.File.new_for_uri(self.uri)
+        # A remote file has a path too where gvfs mounts it: only the scheme tells.
+        return Gio.File.new_for_path(self.path) if self.path else Gio.File.new_for_uri(self.uri)
 
     def get_mime_type(self):
         return self.mime
@@ -64,7 +65,8 @@ folder_vlq = local("/home/u/stuff.vlq", "inode/directory", folder=True)
 odd = local("/home/u/-n 'a b'; $(x)\n\"c\".vlq", VLQ)
 # A name that is not UTF-8 (a Latin-1 "ü"), as Python has it.
 latin = local("/home/u/r\udcfcckseite.vlq", VLQ)
-remote = FakeFile("sftp://host/home/u/report.vlq", VLQ)
+remote = FakeFile("sftp://host/home/u/report.vlq", VLQ,
+                  path="/run/user/1000/gvfs/sftp:host=host/home/u/report.vlq")
 trash = FakeFile("trash:///report.vlq", VLQ)
 
 ALL = ("--encrypt", "--decrypt", "--upgrade")
