@@ -41,6 +41,7 @@ TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     SpeedButton1 = new TSpeedButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setGeometry(8, 91, 193, 22);
+    SpeedButton1->MakeLink();
     // Where the link goes; a page that is not there is said here and, as an error, at a click.
     QString Url;
     QString Where;

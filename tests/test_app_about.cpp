@@ -8,6 +8,7 @@
 #include "app/korUrl.h"
 #include "tests/Recorded.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSocketNotifier>
@@ -128,6 +129,37 @@ TEST_F(BrowserLaunch, TheAboutBoxLinkOpensTheMakersPage)
     EXPECT_EQ(Arguments(), MakersPage() + "\n");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(Form5->isVisible());
+}
+
+// The link is reached by Tab and opened by Enter or Space, and a screen reader is told it is a link
+// and where it goes.
+TEST_F(BrowserLaunch, TheAboutBoxLinkIsReachedAndOpenedByTheKeyboard)
+{
+    Associate(R"("$S" "%1")");
+    Find<QAction>(Form1, "About1")->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form5));
+    Form5->activateWindow();
+    auto* Link = Find<TSpeedButton>(Form5, "SpeedButton1");
+    ASSERT_NE(Link, nullptr);
+    Link->clearFocus();
+    QTest::keyClick(Form5, Qt::Key_Tab);
+    EXPECT_TRUE(Link->hasFocus());
+    for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(Key);
+        fs::remove(PathOf("args.txt"));
+        QTest::keyClick(Link, Key);
+        EXPECT_EQ(Arguments(), MakersPage() + "\n");
+    }
+    EXPECT_TRUE(Boxes.empty());
+    QAccessibleInterface* Said = QAccessible::queryAccessibleInterface(Link);
+    ASSERT_NE(Said, nullptr);
+    EXPECT_EQ(Said->role(), QAccessible::Link);
+    EXPECT_EQ(Said->text(QAccessible::Name), "Open the maker's page (" + QString::fromStdString(MakersPage()) + ")");
+    EXPECT_TRUE(Said->state().focusable);
+    EXPECT_EQ(Said->actionInterface() ? Said->actionInterface()->actionNames() : QStringList(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    // The main window's picture buttons stay as they are: their commands are in the menus.
+    EXPECT_EQ(Find<TSpeedButton>(Form1, "SpeedButton2")->focusPolicy(), Qt::NoFocus);
 }
 
 // Without an association the page opens as the desktop opens it: xdg-open, with the address as
