@@ -2,7 +2,7 @@
 # Nautilus' introspection data: the entries it offers for selections of fake files, and the
 # command line each runs (the spawn function replaced: no process is started).
 # Usage: python3 tests/nautilus_extension.py EXTENSION.py   77 when Nautilus' data is missing.
-import importlib.util
+import runpy
 import sys
 
 sys.dont_write_bytecode = True  # nothing left beside the extension, in dist/ or an install
@@ -102,11 +102,9 @@ def fake_spawn(argv, flags):
 
 
 def main():
-    spec = importlib.util.spec_from_file_location("veltrane_extension", sys.argv[1])
-    extension = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(extension)
+    extension = runpy.run_path(sys.argv[1], run_name="veltrane_extension")
     # nautilus-python takes every class of the module that provides menus.
-    providers = [c for c in vars(extension).values()
+    providers = [c for c in extension.values()
                  if isinstance(c, type) and issubclass(c, Nautilus.MenuProvider)
                  and c is not Nautilus.MenuProvider]
     if len(providers) != 1:
