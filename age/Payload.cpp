@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,33 +51,46 @@ constexpr size_t MostBatch = std::max(SealBatch, OpenBatch);
 size_t ChunksIn(size_t Have, size_t Size) { return Have == 0 ? 1 : (Have + Size - 1) / Size; }
 
 // The data in batches of chunks. A batch holds Batch chunks and, to know whether the data ends
-// in it, the chunk after them, which then begins the next batch. Wiped at the end. (Reading the
-// next batch on a thread of its own while this one is worked on was slower on two processors:
-// the work is the processors', not the reads'.)
+// in it, the chunk after them, which then begins the next batch. Two buffers: the next batch is
+// read into one while this one's chunks are worked on in the other (by the caller, while the
+// helpers start: a reader thread of its own was slower on two processors). Wiped at the end.
 class TBatches {
 public:
     using TRead = std::function<size_t(uint8_t* Out, size_t Count)>;
     TBatches(TRead Read, size_t Chunk, size_t Batch)
-        : FRead(std::move(Read)), FChunk(Chunk), FBatch(Batch), FBuffer((Batch + 1) * Chunk)
+        : FRead(std::move(Read)), FChunk(Chunk), FBatch(Batch), FBuffers{std::vector<uint8_t>((Batch + 1) * Chunk),
+                                                                        std::vector<uint8_t>((Batch + 1) * Chunk)}
     {
     }
-    ~TBatches() { WipeBytes(FBuffer.data(), FBuffer.size()); }
+    ~TBatches()
+    {
+        for (auto& B : FBuffers)
+            WipeBytes(B.data(), B.size());
+    }
     TBatches(const TBatches&) = delete;
     TBatches& operator=(const TBatches&) = delete;
 
-    // Reads the next batch; then Data, Have, Chunks and End describe it.
-    void Next()
+    // Reads the batch after this one (at the start, the first) into the other buffer; touches
+    // nothing of this one but its last chunk, which it copies. Not after the end.
+    void ReadNext()
     {
+        auto& Next = FBuffers[1 - FThis];
         size_t Carried = 0;
         if (FStarted) {
-            std::memcpy(FBuffer.data(), FBuffer.data() + FBatch * FChunk, FChunk);
+            std::memcpy(Next.data(), FBuffers[FThis].data() + FBatch * FChunk, FChunk);
             Carried = FChunk;
         }
         FStarted = true;
-        FHave = Carried + FRead(FBuffer.data() + Carried, FBuffer.size() - Carried);
-        FEnd = FHave < FBuffer.size();
+        FNextHave = Carried + FRead(Next.data() + Carried, Next.size() - Carried);
     }
-    uint8_t* Data() { return FBuffer.data(); }
+    // The batch read last becomes this one; then Data, Have, Chunks and End describe it.
+    void Advance()
+    {
+        FThis = 1 - FThis;
+        FHave = FNextHave;
+        FEnd = FHave < FBuffers[FThis].size();
+    }
+    uint8_t* Data() { return FBuffers[FThis].data(); }
     size_t Have() const { return FEnd ? FHave : FBatch * FChunk; }  // the bytes this batch takes
     bool End() const { return FEnd; }
     size_t Chunks() const { return FEnd ? ChunksIn(FHave, FChunk) : FBatch; }
@@ -84,8 +98,9 @@ public:
 private:
     TRead FRead;
     size_t FChunk, FBatch;
-    std::vector<uint8_t> FBuffer;
-    size_t FHave = 0;
+    std::vector<uint8_t> FBuffers[2];
+    size_t FThis = 1;
+    size_t FHave = 0, FNextHave = 0;
     bool FStarted = false, FEnd = false;
 };
 
@@ -134,6 +149,17 @@ private:
     size_t FCount = 0;
 };
 
+// Reads the next batch; what that raises is kept to come out once this batch is done with, as
+// when the reads followed the work.
+void ReadNext(TBatches& Batches, std::exception_ptr& Failed)
+{
+    try {
+        Batches.ReadNext();
+    } catch (...) {
+        Failed = std::current_exception();
+    }
+}
+
 // A cipher for each chunk of a batch: the threads that share one never share a cipher.
 class TCiphers {
 public:
@@ -162,29 +188,41 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
     // At the end, the batch and the chunk read ahead are all sealed.
     TBatchOutput Sealed(Out, (SealBatch + 1) * AgeSealedChunkSize);
     int64_t Done = 0;
+    Plain.ReadNext();
     for (uint64_t First = 0;; First += SealBatch) {
-        Plain.Next();
+        Plain.Advance();
         const size_t Have = Plain.Have(), Count = Plain.Chunks();
+        const bool End = Plain.End();
+        const uint8_t* From = Plain.Data();
         // Sealed chunks lie a tag apart: written as one run.
         uint8_t* To = Sealed.Room(Have + 16 * Count);
         std::atomic<bool> Failed = false;
-        ShareWork(Count, [&](size_t C) {
-            const size_t Size = std::min(AgeChunkSize, Have - std::min(Have, C * AgeChunkSize));
-            uint8_t N[12];
-            ChunkNonce(First + C, Plain.End() && C + 1 == Count, N);
-            if (!Ciphers[C].Seal(N, Plain.Data() + C * AgeChunkSize, Size, To + C * AgeSealedChunkSize))
-                Failed = true;
-            // The cipher leaves the key's words broadcast in its stack frame, on whichever thread.
-            WipeStackBelow();
-        });
+        std::exception_ptr ReadFailed;
+        ShareWork(
+            Count,
+            [&](size_t C) {
+                const size_t Size = std::min(AgeChunkSize, Have - std::min(Have, C * AgeChunkSize));
+                uint8_t N[12];
+                ChunkNonce(First + C, End && C + 1 == Count, N);
+                if (!Ciphers[C].Seal(N, From + C * AgeChunkSize, Size, To + C * AgeSealedChunkSize))
+                    Failed = true;
+                // The cipher leaves the key's words broadcast in its stack frame, on whichever thread.
+                WipeStackBelow();
+            },
+            [&] {
+                if (!End)
+                    ReadNext(Plain, ReadFailed);
+            });
         if (Failed)
             throw EAgeError("the cryptographic library could not start");
         Sealed.Done();
         Done += static_cast<int64_t>(Have);
         if (Progress)
             Progress(Done);
-        if (Plain.End())
+        if (End)
             break;
+        if (ReadFailed)
+            std::rethrow_exception(ReadFailed);
     }
 }
 
@@ -201,20 +239,29 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
     std::vector<char> Opened(OpenBatch + 1);
     int64_t Done = 0;
     const auto Wipe = [&Plain] { Plain.Wipe(); };
+    Sealed.ReadNext();
     for (uint64_t First = 0;; First += OpenBatch) {
-        Sealed.Next();
+        Sealed.Advance();
         const size_t Have = Sealed.Have(), Count = Sealed.Chunks();
         const bool End = Sealed.End();
+        const uint8_t* From = Sealed.Data();
         const auto SizeOf = [&](size_t C) { return std::min(AgeSealedChunkSize, Have - std::min(Have, C * AgeSealedChunkSize)); };
         // Whole chunks but perhaps the last; one shorter than a tag opens to nothing.
         const size_t Bytes = (Count - 1) * AgeChunkSize + SizeOf(Count - 1) - std::min<size_t>(SizeOf(Count - 1), 16);
         uint8_t* To = Plain.Room(Bytes);
-        ShareWork(Count, [&](size_t C) {
-            uint8_t N[12];
-            ChunkNonce(First + C, End && C + 1 == Count, N);
-            Opened[C] = Ciphers[C].Open(N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), To + C * AgeChunkSize);
-            WipeStackBelow();
-        });
+        std::exception_ptr ReadFailed;
+        ShareWork(
+            Count,
+            [&](size_t C) {
+                uint8_t N[12];
+                ChunkNonce(First + C, End && C + 1 == Count, N);
+                Opened[C] = Ciphers[C].Open(N, From + C * AgeSealedChunkSize, SizeOf(C), To + C * AgeChunkSize);
+                WipeStackBelow();
+            },
+            [&] {
+                if (!End)
+                    ReadNext(Sealed, ReadFailed);
+            });
         for (size_t C = 0; C < Count; ++C) {
             if (Opened[C])
                 continue;
@@ -228,7 +275,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             std::vector<uint8_t> Scratch(AgeChunkSize);
             const auto Opens = [&](bool AsLast) {
                 ChunkNonce(First + C, AsLast, N);
-                const bool Ok = Open(Key, N, Sealed.Data() + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
+                const bool Ok = Open(Key, N, From + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
                 WipeStackBelow();
                 WipeBytes(Scratch.data(), Scratch.size());
                 return Ok;
@@ -253,6 +300,8 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             Progress(Done);
         if (End)
             break;
+        if (ReadFailed)
+            std::rethrow_exception(ReadFailed);
     }
     Wipe();
     return Done;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <pthread.h>
 #include <signal.h>
@@ -46,7 +47,7 @@ public:
         FHelpers.clear();  // joins
     }
 
-    void Run(size_t Pieces, const std::function<void(size_t)>& Body)
+    void Run(size_t Pieces, const std::function<void(size_t)>& Body, const std::function<void()>* Meanwhile = nullptr)
     {
         TShared Work{&Body, Pieces};
         {
@@ -55,10 +56,22 @@ public:
             FOpen.push_back(&Work);
         }
         FWake.notify_all();
+        std::exception_ptr Raised;
+        if (Meanwhile) {
+            try {
+                (*Meanwhile)();
+            } catch (...) {
+                Raised = std::current_exception();
+            }
+        }
         RunPieces(Work);
-        std::unique_lock Lock(FMutex);
-        Close(&Work);
-        FLeft.wait(Lock, [&] { return Work.Users == 0; });
+        {
+            std::unique_lock Lock(FMutex);
+            Close(&Work);
+            FLeft.wait(Lock, [&] { return Work.Users == 0; });
+        }
+        if (Raised)
+            std::rethrow_exception(Raised);
     }
 
     size_t Helpers()
@@ -128,6 +141,14 @@ void ShareWork(size_t Pieces, const std::function<void(size_t Piece)>& Body)
         Body(0);
     else if (Pieces > 1)
         TWorkShare::Instance().Run(Pieces, Body);
+}
+
+void ShareWork(size_t Pieces, const std::function<void(size_t Piece)>& Body, const std::function<void()>& Meanwhile)
+{
+    if (Pieces == 0)
+        Meanwhile();
+    else
+        TWorkShare::Instance().Run(Pieces, Body, &Meanwhile);
 }
 
 size_t WorkShareHelpers() { return TWorkShare::Instance().Helpers(); }

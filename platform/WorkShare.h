@@ -11,6 +11,10 @@
 // caller, so a call never waits for a busy processor. Body must not throw; each piece runs on
 // one thread, in no fixed order.
 void ShareWork(size_t Pieces, const std::function<void(size_t Piece)>& Body);
+// The same, but the calling thread first runs Meanwhile, while the helpers start on the pieces
+// (even a single one): work of the caller's own that overlaps the shared work. What Meanwhile
+// raises comes out once every piece has run.
+void ShareWork(size_t Pieces, const std::function<void(size_t Piece)>& Body, const std::function<void()>& Meanwhile);
 
 // The helper threads started so far (for tests: small work starts none).
 size_t WorkShareHelpers();

@@ -385,6 +385,53 @@ TEST(AgeFile, DamageBeyondTheFirstBatchIsNamedByItsChunk)
     }
 }
 
+// A source that raises once a read reaches byte At.
+class TBreakingSource : public TMemoryStream {
+public:
+    TBreakingSource(std::vector<uint8_t> Data, size_t At) : TMemoryStream(std::move(Data)), FAt(At) {}
+    int32_t Read(void* Buffer, int32_t Count) override
+    {
+        if (FRead + static_cast<size_t>(Count) > FAt)
+            throw EReadError(Msg::ReadError, EIO);
+        FRead += static_cast<size_t>(Count);
+        return TMemoryStream::Read(Buffer, Count);
+    }
+
+private:
+    size_t FAt, FRead = 0;
+};
+
+// The next batch is read while this one is worked on; a read that fails there still comes out
+// only after this batch was written, and after a damage found in it.
+TEST(AgeFile, AFailedReadComesOutAfterTheBatchBeforeIt)
+{
+    const auto Plain = Random(40 * 65536);
+    TBreakingSource Source(Plain, 20 * 65536);
+    TMemoryStream Sealed;
+    EXPECT_THROW(AgeEncrypt(Source, Sealed, ForPassphrase("pw")), EReadError);
+    std::vector<uint8_t> Whole = Encrypted(Plain, ForPassphrase("pw"));
+    const size_t Header = Whole.size() - 40 * (65536 + 16);  // with the payload's nonce
+    EXPECT_EQ(Sealed.Data().size(), Header + 15 * (65536 + 16));
+
+    auto Damaged = Whole;
+    Damaged[Header + 2 * (65536 + 16) + 9] ^= 1;
+    for (const auto* File : {&Whole, &Damaged}) {
+        TBreakingSource Broken(*File, Header + 20 * (65536 + 16));
+        TMemoryStream Out;
+        const std::string Why = File == &Whole ? "" : "the age file was altered or damaged: chunk 3 does not authenticate";
+        try {
+            AgeDecrypt(Broken, Out, WithPassphrase("pw"));
+            ADD_FAILURE() << "opened";
+        } catch (const EReadError&) {
+            EXPECT_EQ(Why, "");
+            EXPECT_EQ(Out.Data(), std::vector<uint8_t>(Plain.begin(), Plain.begin() + 16 * 65536));
+        } catch (const EAgeError& E) {
+            EXPECT_EQ(E.Message(), Why);
+            EXPECT_TRUE(Out.Data().empty());
+        }
+    }
+}
+
 TEST(AgeFile, ArmourIsStrictButTakesCrlfAndSurroundingSpace)
 {
     const auto Plain = Random(1000);

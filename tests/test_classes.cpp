@@ -6,6 +6,7 @@
 #include "tests/TestStreams.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -478,4 +479,38 @@ TEST(WorkShare, EveryPieceRunsOnceBeforeTheCallReturns)
         T.join();
     EXPECT_TRUE(AllRight);
     EXPECT_EQ(WorkShareHelpers(), ProcessorsToRunOn() - 1);
+}
+
+// The caller's own work runs on the caller, the pieces all run (a single one too), and what the
+// caller's work raises comes out only after the last piece ran.
+TEST(WorkShare, MeanwhileRunsOnTheCallerAndItsFailureWaitsForThePieces)
+{
+    for (const size_t Pieces : {0u, 1u, 2u, 3u, 64u})
+        for (const bool Raise : {false, true}) {
+            SCOPED_TRACE(std::to_string(Pieces) + (Raise ? " raising" : ""));
+            std::vector<std::atomic<int>> Runs(Pieces);
+            std::atomic<size_t> Ran{0};
+            std::thread::id Where;
+            try {
+                ShareWork(
+                    Pieces,
+                    [&](size_t I) {
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                        Runs[I].fetch_add(1);
+                        Ran.fetch_add(1);
+                    },
+                    [&] {
+                        Where = std::this_thread::get_id();
+                        if (Raise)
+                            throw EReadError(Msg::ReadError, EIO);
+                    });
+                EXPECT_FALSE(Raise);
+            } catch (const EReadError&) {
+                EXPECT_TRUE(Raise);
+                EXPECT_EQ(Ran.load(), Pieces);
+            }
+            EXPECT_EQ(Where, std::this_thread::get_id());
+            for (auto& R : Runs)
+                EXPECT_EQ(R.load(), 1);
+        }
 }
