@@ -50,6 +50,29 @@ constexpr size_t MostBatch = std::max(SealBatch, OpenBatch);
 // The sizes of the chunks in Have bytes of chunks of Size each: whole ones, then the rest.
 size_t ChunksIn(size_t Have, size_t Size) { return Have == 0 ? 1 : (Have + Size - 1) / Size; }
 
+// Room for secret bytes, neither cleared when made nor touched past what was used: a small
+// file's job maps no more of it than its data. Wiped up to the most it held.
+class TSecretBuffer {
+public:
+    explicit TSecretBuffer(size_t Size) : FData(std::make_unique_for_overwrite<uint8_t[]>(Size)), FSize(Size) {}
+    ~TSecretBuffer() { Wipe(); }
+    TSecretBuffer(const TSecretBuffer&) = delete;
+    TSecretBuffer& operator=(const TSecretBuffer&) = delete;
+    uint8_t* data() { return FData.get(); }
+    size_t size() const { return FSize; }
+    // The first Count bytes are about to hold data.
+    void Use(size_t Count) { FUsed = std::max(FUsed, std::min(Count, FSize)); }
+    void Wipe()
+    {
+        WipeBytes(FData.get(), FUsed);
+        FUsed = 0;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    size_t FSize, FUsed = 0;
+};
+
 // The data in batches of chunks. A batch holds Batch chunks and, to know whether the data ends
 // in it, the chunk after them, which then begins the next batch. Two buffers: the next batch is
 // read into one while this one's chunks are worked on in the other (by the caller, while the
@@ -58,14 +81,9 @@ class TBatches {
 public:
     using TRead = std::function<size_t(uint8_t* Out, size_t Count)>;
     TBatches(TRead Read, size_t Chunk, size_t Batch)
-        : FRead(std::move(Read)), FChunk(Chunk), FBatch(Batch), FBuffers{std::vector<uint8_t>((Batch + 1) * Chunk),
-                                                                        std::vector<uint8_t>((Batch + 1) * Chunk)}
+        : FRead(std::move(Read)), FChunk(Chunk), FBatch(Batch), FBuffers{TSecretBuffer((Batch + 1) * Chunk),
+                                                                        TSecretBuffer((Batch + 1) * Chunk)}
     {
-    }
-    ~TBatches()
-    {
-        for (auto& B : FBuffers)
-            WipeBytes(B.data(), B.size());
     }
     TBatches(const TBatches&) = delete;
     TBatches& operator=(const TBatches&) = delete;
@@ -81,6 +99,7 @@ public:
             Carried = FChunk;
         }
         FStarted = true;
+        Next.Use(Next.size());  // a read may fill what it does not report
         FNextHave = Carried + FRead(Next.data() + Carried, Next.size() - Carried);
     }
     // The batch read last becomes this one; then Data, Have, Chunks and End describe it.
@@ -98,7 +117,7 @@ public:
 private:
     TRead FRead;
     size_t FChunk, FBatch;
-    std::vector<uint8_t> FBuffers[2];
+    TSecretBuffer FBuffers[2];
     size_t FThis = 1;
     size_t FHave = 0, FNextHave = 0;
     bool FStarted = false, FEnd = false;
@@ -108,7 +127,7 @@ private:
 // buffer of its own, then written.
 class TBatchOutput {
 public:
-    TBatchOutput(TStream& Out, size_t Most) : FOut(Out), FMost(Most) {}
+    TBatchOutput(TStream& Out, size_t Most) : FOut(Out), FOwn(Most) {}
     ~TBatchOutput() { Wipe(); }
     TBatchOutput(const TBatchOutput&) = delete;
     TBatchOutput& operator=(const TBatchOutput&) = delete;
@@ -119,7 +138,7 @@ public:
         FCount = Count;
         FAt = Count ? FOut.WriteArea(static_cast<int32_t>(Count)) : nullptr;
         if (!FAt) {
-            FOwn.resize(FMost);
+            FOwn.Use(Count);
             FAt = FOwn.data();
         }
         return FAt;
@@ -138,13 +157,12 @@ public:
         if (FAt && FAt != FOwn.data())
             WipeBytes(FAt, FCount);
         FAt = nullptr;
-        WipeBytes(FOwn.data(), FOwn.size());
+        FOwn.Wipe();
     }
 
 private:
     TStream& FOut;
-    size_t FMost;
-    std::vector<uint8_t> FOwn;
+    TSecretBuffer FOwn;
     uint8_t* FAt = nullptr;
     size_t FCount = 0;
 };
