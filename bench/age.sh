@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Age files: times `veltrane-cli encrypt --recipient` / `decrypt -i` against `age -r` / `age -d -i`
 # and `cp` of one file, interleaved in each round, and prints the median of each and its ratios.
-# Keys, not passphrases, so that neither side's time holds scrypt or a typed passphrase.
+# Keys, not passphrases, so that neither side's time holds scrypt or a typed passphrase. Then
+# veltrane-cli's peak memory (/usr/bin/time), with keys and with a passphrase at work factor 18.
 #
 #   bench/age.sh [--where DIR] [--size MiB] [--rounds N] [VELTRANE_CLI]
 #
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
     --where) where=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) cli=$1; shift ;;
   esac
 done
@@ -69,3 +70,12 @@ for name in cp vel_enc age_enc vel_dec age_dec; do
   awk -v n="$label" -v m="$m" -v c="$cp_s" -v p="$peer" -v k="$name" \
     'BEGIN {printf "%-34s %9.3f %7.2f %8s\n", n, m, m / c, (k ~ /^vel/ ? sprintf("%.2f", m / p) : "")}'
 done
+if [ -x /usr/bin/time ]; then
+  peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+  echo pass >pass
+  enc=$(peak "$cli" encrypt -q --recipient "$recipient" plain out); rm -f out
+  dec=$(peak "$cli" decrypt -q -i key ours.age out); rm -f out
+  pw=$(peak "$cli" encrypt -q --age --work-factor=18 --password-file=pass plain out); rm -f out
+  awk -v e="$enc" -v d="$dec" -v p="$pw" \
+    'BEGIN {printf "peak memory: encrypt %.1f MiB, decrypt %.1f MiB, encrypt --age at work factor 18 %.1f MiB\n", e / 1024, d / 1024, p / 1024}'
+fi
