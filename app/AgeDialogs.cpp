@@ -4,6 +4,7 @@
 #include "app/Secret.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -48,7 +49,7 @@ QDialogButtonBox* Buttons(QDialog* Dialog, const QString& Accept, const char* Ac
     AcceptButton = Box->addButton(Accept, QDialogButtonBox::AcceptRole);
     AcceptButton->setObjectName(AcceptName);
     AcceptButton->setDefault(true);
-    QPushButton* Cancel = Box->addButton("Cancel", QDialogButtonBox::RejectRole);
+    QPushButton* Cancel = Box->addButton(QCoreApplication::translate("AgeDialogs", "Cancel"), QDialogButtonBox::RejectRole);
     Cancel->setObjectName("CancelButton");
     QObject::connect(Box, &QDialogButtonBox::accepted, Dialog, &QDialog::accept);
     QObject::connect(Box, &QDialogButtonBox::rejected, Dialog, &QDialog::reject);
@@ -75,11 +76,11 @@ TPassphraseDialog::TPassphraseDialog(const QString& Text, QWidget* Parent) : QDi
     Prompt->setWordWrap(true);
     Passphrase = MaskedEntry(this, "Passphrase");
     Prompt->setBuddy(Passphrase);
-    Passphrase->setAccessibleName("Passphrase");
+    Passphrase->setAccessibleName(tr("Passphrase"));
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Prompt);
     Layout->addWidget(Passphrase);
-    Layout->addWidget(Buttons(this, "OK", "OkButton", OkButton));
+    Layout->addWidget(Buttons(this, tr("OK"), "OkButton", OkButton));
     // An age file's passphrase is never empty: age makes one rather than take none.
     OkButton->setEnabled(false);
     connect(Passphrase, &QLineEdit::textChanged, this, [this] { OkButton->setEnabled(!Passphrase->text().isEmpty()); });
@@ -95,9 +96,13 @@ TUpgradeDialog::TUpgradeDialog(qsizetype Files, QWidget* Parent) : QDialog(Paren
 {
     SetUp(this, "UpgradeDialog");
     auto* Intro = new QLabel(
-        (Files == 1 ? QStringLiteral("The .vlq file is") : QStringLiteral("Each of the %1 .vlq files is").arg(Files)) +
-            " decrypted with its password and sealed into an age file beside it (NAME.vlq becomes NAME.age) for "
-            "the new passphrase. Each new file is read back and checked before it counts as upgraded.",
+        Files == 1 ? tr("The .vlq file is decrypted with its password and sealed into an age file beside it "
+                        "(NAME.vlq becomes NAME.age) for the new passphrase. Each new file is read back and "
+                        "checked before it counts as upgraded.")
+                   : tr("Each of the %1 .vlq files is decrypted with its password and sealed into an age file "
+                        "beside it (NAME.vlq becomes NAME.age) for the new passphrase. Each new file is read back "
+                        "and checked before it counts as upgraded.")
+                         .arg(Files),
         this);
     Intro->setObjectName("Intro");
     Intro->setWordWrap(true);
@@ -105,16 +110,16 @@ TUpgradeDialog::TUpgradeDialog(qsizetype Files, QWidget* Parent) : QDialog(Paren
     NewPassphrase = MaskedEntry(this, "NewPassphrase");
     ConfirmPassphrase = MaskedEntry(this, "ConfirmPassphrase");
     auto* Form = new QFormLayout;
-    Form->addRow(Files == 1 ? "&Password of the .vlq file:" : "&Password of the .vlq files:", VlqPassword);
-    Form->addRow("&New passphrase:", NewPassphrase);
-    Form->addRow("C&onfirm new passphrase:", ConfirmPassphrase);
-    VlqPassword->setAccessibleName(Files == 1 ? "Password of the .vlq file" : "Password of the .vlq files");
-    NewPassphrase->setAccessibleName("New passphrase");
-    ConfirmPassphrase->setAccessibleName("Confirm new passphrase");
-    Mismatch = new QLabel("The new passphrases do not match.", this);
+    Form->addRow(Files == 1 ? tr("&Password of the .vlq file:") : tr("&Password of the .vlq files:"), VlqPassword);
+    Form->addRow(tr("&New passphrase:"), NewPassphrase);
+    Form->addRow(tr("C&onfirm new passphrase:"), ConfirmPassphrase);
+    VlqPassword->setAccessibleName(Files == 1 ? tr("Password of the .vlq file") : tr("Password of the .vlq files"));
+    NewPassphrase->setAccessibleName(tr("New passphrase"));
+    ConfirmPassphrase->setAccessibleName(tr("Confirm new passphrase"));
+    Mismatch = new QLabel(tr("The new passphrases do not match."), this);
     Mismatch->setObjectName("Mismatch");
     Mismatch->setVisible(false);
-    RemoveOriginalsBox = new QCheckBox("&Remove each .vlq once its .age is verified", this);
+    RemoveOriginalsBox = new QCheckBox(tr("&Remove each .vlq once its .age is verified"), this);
     RemoveOriginalsBox->setObjectName("RemoveOriginals");
     RemoveOriginalsBox->setChecked(false);
     auto* Layout = new QVBoxLayout(this);
@@ -122,7 +127,7 @@ TUpgradeDialog::TUpgradeDialog(qsizetype Files, QWidget* Parent) : QDialog(Paren
     Layout->addLayout(Form);
     Layout->addWidget(Mismatch);
     Layout->addWidget(RemoveOriginalsBox);
-    Layout->addWidget(Buttons(this, "&Upgrade", "UpgradeButton", UpgradeButton));
+    Layout->addWidget(Buttons(this, tr("&Upgrade"), "UpgradeButton", UpgradeButton));
     for (QLineEdit* Edit : {NewPassphrase, ConfirmPassphrase})
         connect(Edit, &QLineEdit::textChanged, this, &TUpgradeDialog::Check);
     Check();

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 TCommandLine ParseCommandLine(const QStringList& Arguments)
@@ -23,18 +24,19 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
         } else if (Options && (Argument == "--encrypt" || Argument == "--decrypt")) {
             const TRunDirection Direction = Argument == "--encrypt" ? TRunDirection::Encrypt : TRunDirection::Decrypt;
             if (Line.Direction != TRunDirection::ByName && Line.Direction != Direction && Error.isEmpty())
-                Error = "--encrypt and --decrypt cannot be given together";
+                Error = QCoreApplication::translate("CommandLine", "--encrypt and --decrypt cannot be given together");
             if (Line.Upgrade && Error.isEmpty())
-                Error = QStringLiteral("--upgrade and %1 cannot be given together").arg(Argument);
+                Error = QCoreApplication::translate("CommandLine", "--upgrade and %1 cannot be given together")
+                            .arg(Argument);
             Line.Direction = Direction;
         } else if (Options && Argument == "--upgrade") {
             if (Line.Direction != TRunDirection::ByName && Error.isEmpty())
-                Error = QStringLiteral("--upgrade and %1 cannot be given together")
+                Error = QCoreApplication::translate("CommandLine", "--upgrade and %1 cannot be given together")
                             .arg(Line.Direction == TRunDirection::Encrypt ? "--encrypt" : "--decrypt");
             Line.Upgrade = true;
         } else if (Options && Argument.startsWith('-') && Argument != "-") {
             if (Error.isEmpty())
-                Error = QStringLiteral("unknown option '%1'").arg(Argument);
+                Error = QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(Argument);
         } else {
             Line.Files << QFileInfo(Argument).absoluteFilePath();
         }
@@ -42,16 +44,18 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     if (!Error.isEmpty())
         return Usage(Error);
     if (Line.Upgrade && Line.Files.isEmpty())
-        return Usage("--upgrade needs at least one FILE");
+        return Usage(QCoreApplication::translate("CommandLine", "--upgrade needs at least one FILE"));
     if (Line.Direction != TRunDirection::ByName && Line.Files.isEmpty())
-        return Usage(Line.Direction == TRunDirection::Encrypt ? "--encrypt needs at least one FILE"
-                                                              : "--decrypt needs at least one FILE");
+        return Usage(Line.Direction == TRunDirection::Encrypt
+                         ? QCoreApplication::translate("CommandLine", "--encrypt needs at least one FILE")
+                         : QCoreApplication::translate("CommandLine", "--decrypt needs at least one FILE"));
     return Line;
 }
 
 QString HelpText()
 {
-    return "Usage: veltrane [FILE]\n"
+    return QCoreApplication::translate("CommandLine",
+                                       "Usage: veltrane [FILE]\n"
            "  or:  veltrane [--encrypt | --decrypt] FILE...\n"
            "  or:  veltrane --upgrade FILE.vlq...\n"
            "\n"
@@ -75,7 +79,7 @@ QString HelpText()
            "  --version      show the version and exit\n"
            "\n"
            "Qt's own options (-platform, -display, -style, ...) are taken as well.\n"
-           "veltrane-cli does the same jobs from the command line.\n";
+           "veltrane-cli does the same jobs from the command line.\n");
 }
 
 QString VersionText()

@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -27,7 +28,7 @@
 namespace {
 
 // What the error box says for an exception that carries no message.
-constexpr const char* UnknownError = "An unknown error occurred";
+constexpr const char* UnknownError = QT_TRANSLATE_NOOP("Dialogs", "An unknown error occurred");
 
 QString& TitleStore()
 {
@@ -196,7 +197,7 @@ QString ErrorMessage(const std::exception_ptr& Error)
     } catch (...) {
         // Thrown by code that is not ours, with nothing to say; the user still learns that the
         // command failed.
-        return UnknownError;
+        return QCoreApplication::translate("Dialogs", UnknownError);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstring>
@@ -37,23 +38,23 @@ QString Why(const TRunItem& Item, const TRunOutcome& Out, bool Upgrade)
     const QString Source = ShownPath(Item.Source), Target = ShownPath(Item.Target), Other = ShownPath(Out.Other);
     switch (Out.Why) {
     case TRefusal::Folder:
-        return QStringLiteral("%1 is a folder; select the files in it").arg(Source);
+        return QCoreApplication::translate("RunSummary", "%1 is a folder; select the files in it").arg(Source);
     case TRefusal::NoVlqEnding:
         if (Upgrade)
-            return QStringLiteral("%1 does not end in .vlq; not upgraded").arg(Source);
-        return QStringLiteral("%1 does not end in .vlq or .age; select its output with Select Decryption File").arg(Source);
+            return QCoreApplication::translate("RunSummary", "%1 does not end in .vlq; not upgraded").arg(Source);
+        return QCoreApplication::translate("RunSummary", "%1 does not end in .vlq or .age; select its output with Select Decryption File").arg(Source);
     case TRefusal::CannotOpen:
         return WithReason(QString::fromStdString(Format(Msg::FOpenError, Item.Source)), Out.Error);
     case TRefusal::TargetIsSource:
-        return QStringLiteral("%1 would be written over %2, which is also in this run").arg(Source, Target);
+        return QCoreApplication::translate("RunSummary", "%1 would be written over %2, which is also in this run").arg(Source, Target);
     case TRefusal::SameTarget:
-        return QStringLiteral("%1 would be made twice; %2 is left out").arg(Target, Source);
+        return QCoreApplication::translate("RunSummary", "%1 would be made twice; %2 is left out").arg(Target, Source);
     case TRefusal::CaseCollision:
-        return QStringLiteral("%1 would be made from both %2 and %3; %3 is left out").arg(Target, Other, Source);
+        return QCoreApplication::translate("RunSummary", "%1 would be made from both %2 and %3; %3 is left out").arg(Target, Other, Source);
     default:
         // The window has no way to force it; the command line has.
         if (Upgrade && Out.LooksScrambled)
-            return QString::fromStdString(Out.Message) + "; veltrane-cli upgrade --force upgrades it anyway";
+            return QCoreApplication::translate("RunSummary", "%1; veltrane-cli upgrade --force upgrades it anyway").arg(QString::fromStdString(Out.Message));
         // Among many, a message that does not name its file ("wrong passphrase") gets its name.
         return WithReason((Out.NamesFile ? QString() : Source + ": ") + QString::fromStdString(Out.Message), Out.Error);
     }
@@ -90,23 +91,26 @@ QString RunSummary(const TRunPlan& Items, const std::vector<TRunOutcome>& Outcom
         }
     }
     QStringList Text;
-    Text << (Upgrade ? QStringLiteral("%1 of %2 files upgraded.") : QStringLiteral("%1 of %2 files written."))
-                .arg(Written.size())
-                .arg(Items.size());
+    const int Total = static_cast<int>(Items.size());
+    Text << (Upgrade ? QCoreApplication::translate("RunSummary", "%1 of %n files upgraded.", nullptr, Total)
+                     : QCoreApplication::translate("RunSummary", "%1 of %n files written.", nullptr, Total))
+                .arg(Written.size());
     if (Unsynced)
-        Text << WithReason(QStringLiteral("The files written in %1 could not be synced, so they may not survive a crash")
+        Text << WithReason(QCoreApplication::translate(
+                               "RunSummary",
+                               "The files written in %1 could not be synced, so they may not survive a crash")
                                .arg(ShownPath(Unsynced->Folder)),
                            Unsynced->Error);
     if (!Written.isEmpty())
-        Text << (Words == TRunWords::Written    ? "Written:"
-                 : Words == TRunWords::Upgraded ? "Upgraded, each checked:"
-                                                : "Upgraded, each checked, and its .vlq removed:")
+        Text << (Words == TRunWords::Written    ? QCoreApplication::translate("RunSummary", "Written:")
+                 : Words == TRunWords::Upgraded ? QCoreApplication::translate("RunSummary", "Upgraded, each checked:")
+                                                : QCoreApplication::translate("RunSummary", "Upgraded, each checked, and its .vlq removed:"))
              << Written;
     if (!NotWritten.isEmpty())
-        Text << (Upgrade ? "Not upgraded:" : "Not written:") << NotWritten;
+        Text << (Upgrade ? QCoreApplication::translate("RunSummary", "Not upgraded:") : QCoreApplication::translate("RunSummary", "Not written:")) << NotWritten;
     if (!Skipped.isEmpty())
-        Text << "Skipped, as they exist already:" << Skipped;
+        Text << QCoreApplication::translate("RunSummary", "Skipped, as they exist already:") << Skipped;
     if (!NotRun.isEmpty())
-        Text << (Cancelled ? "Cancelled before:" : "Not started:") << NotRun;
+        Text << (Cancelled ? QCoreApplication::translate("RunSummary", "Cancelled before:") : QCoreApplication::translate("RunSummary", "Not started:")) << NotRun;
     return Text.join('\n');
 }

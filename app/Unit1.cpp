@@ -14,6 +14,7 @@
 #include "jobs/FileJobs.h"
 #include "platform/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -35,10 +36,14 @@
 
 namespace {
 
-constexpr const char* MustSelectFirst = "You must select file first !!";
-constexpr const char* AllFiles = "All Files ( *.* )|*.*";
-constexpr const char* EncryptedFiles = "Encrypted File ( *.vlq )|*.vlq";
-constexpr const char* EncryptedOrAgeFiles = "Encrypted File ( *.vlq )|*.vlq|Age File ( *.age )|*.age";
+constexpr const char* MustSelectFirst = QT_TRANSLATE_NOOP("TForm1", "You must select file first !!");
+constexpr const char* AllFiles = QT_TRANSLATE_NOOP("TForm1", "All Files ( *.* )|*.*");
+constexpr const char* EncryptedFiles = QT_TRANSLATE_NOOP("TForm1", "Encrypted File ( *.vlq )|*.vlq");
+constexpr const char* EncryptedOrAgeFiles =
+    QT_TRANSLATE_NOOP("TForm1", "Encrypted File ( *.vlq )|*.vlq|Age File ( *.age )|*.age");
+// The jobs' own words (jobs/FileJobs.h), as the window shows them.
+[[maybe_unused]] constexpr const char* FinishedTexts[] = {QT_TRANSLATE_NOOP("TForm1", "Encryption Finished"),
+                                                          QT_TRANSLATE_NOOP("TForm1", "Decryption Finished")};
 
 // A file dialog's model watches the folder it shows, and on each change there the window thread
 // looks into the folder's files; a dialog kept for later must not do so while it is hidden.
@@ -222,22 +227,22 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     Image1->setPixmap(ArtworkPicture("background", QSize(500, 200)));
 
     SpeedButton1 = AddSpeedButton("SpeedButton1", QRect(16, 8, 122, 50), "select-encrypt",
-                                  "Select the file to encrypt and the encrypted file to write",
+                                  tr("Select the file to encrypt and the encrypted file to write"),
                                   &TForm1::SpeedButton1Click);
     SpeedButton4 = AddSpeedButton("SpeedButton4", QRect(368, 8, 122, 50), "select-decrypt",
-                                  "Select the encrypted file to decrypt and the file to write",
+                                  tr("Select the encrypted file to decrypt and the file to write"),
                                   &TForm1::SpeedButton4Click);
     // Their tooltips and descriptions name the selection (ShowSelection).
-    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", "Encrypt",
+    SpeedButton2 = AddSpeedButton("SpeedButton2", QRect(72, 72, 122, 50), "encrypt", tr("Encrypt"),
                                   &TForm1::SpeedButton2Click);
-    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", "Decrypt",
+    SpeedButton3 = AddSpeedButton("SpeedButton3", QRect(312, 72, 122, 50), "decrypt", tr("Decrypt"),
                                   &TForm1::SpeedButton3Click);
-    SpeedButton6 = AddSpeedButton("SpeedButton6", QRect(128, 136, 122, 50), "password", "Enter the password",
+    SpeedButton6 = AddSpeedButton("SpeedButton6", QRect(128, 136, 122, 50), "password", tr("Enter the password"),
                                   &TForm1::SpeedButton6Click);
-    SpeedButton5 = AddSpeedButton("SpeedButton5", QRect(272, 136, 122, 50), "options", "Options",
+    SpeedButton5 = AddSpeedButton("SpeedButton5", QRect(272, 136, 122, 50), "options", tr("Options"),
                                   &TForm1::SpeedButton5Click);
-    SpeedButton8 = AddSpeedButton("SpeedButton8", QRect(16, 160, 35, 35), "exit", "Exit", &TForm1::SpeedButton8Click);
-    SpeedButton7 = AddSpeedButton("SpeedButton7", QRect(456, 155, 35, 38), "about", "About Veltrane",
+    SpeedButton8 = AddSpeedButton("SpeedButton8", QRect(16, 160, 35, 35), "exit", tr("Exit"), &TForm1::SpeedButton8Click);
+    SpeedButton7 = AddSpeedButton("SpeedButton7", QRect(456, 155, 35, 38), "about", tr("About Veltrane"),
                                   &TForm1::SpeedButton7Click);
 
     // The jobs' own buttons: never visible, below the client area.
@@ -255,30 +260,30 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
     setMenuBar(MainMenu1);
-    QMenu* File1 = MainMenu1->addMenu("&File");
+    QMenu* File1 = MainMenu1->addMenu(tr("&File"));
     File1->setObjectName("File1");
-    Open1 = AddItem(File1, "Open1", "S&elect  Encryption File...", &TForm1::Open1Click);
-    SelectDencryptionFile1 = AddItem(File1, "SelectDencryptionFile1", "S&elect  Decryption File...",
+    Open1 = AddItem(File1, "Open1", tr("S&elect  Encryption File..."), &TForm1::Open1Click);
+    SelectDencryptionFile1 = AddItem(File1, "SelectDencryptionFile1", tr("S&elect  Decryption File..."),
                                      &TForm1::SelectDencryptionFile1Click);
     File1->addSeparator()->setObjectName("N1");
-    Exit1 = AddItem(File1, "Exit1", "E&xit", &TForm1::Exit1Click);
-    QMenu* Command1 = MainMenu1->addMenu("&Command");
+    Exit1 = AddItem(File1, "Exit1", tr("E&xit"), &TForm1::Exit1Click);
+    QMenu* Command1 = MainMenu1->addMenu(tr("&Command"));
     Command1->setObjectName("Command1");
-    EnterPasswordS1 = AddItem(Command1, "EnterPasswordS1", "&Enter Password...", &TForm1::EnterPasswordS1Click);
+    EnterPasswordS1 = AddItem(Command1, "EnterPasswordS1", tr("&Enter Password..."), &TForm1::EnterPasswordS1Click);
     Command1->addSeparator()->setObjectName("N2");
-    Encypt1 = AddItem(Command1, "Encypt1", "E&ncrypt", &TForm1::Encypt1Click);
+    Encypt1 = AddItem(Command1, "Encypt1", tr("E&ncrypt"), &TForm1::Encypt1Click);
     Command1->addSeparator()->setObjectName("N3");
-    Dencrypt1 = AddItem(Command1, "Dencrypt1", "De&crypt", &TForm1::Dencrypt1Click);
+    Dencrypt1 = AddItem(Command1, "Dencrypt1", tr("De&crypt"), &TForm1::Dencrypt1Click);
     Command1->addSeparator()->setObjectName("N4");
-    Options1 = AddItem(Command1, "Options1", "&Options...", &TForm1::Options1Click);
-    QMenu* Help1 = MainMenu1->addMenu("&Help");
+    Options1 = AddItem(Command1, "Options1", tr("&Options..."), &TForm1::Options1Click);
+    QMenu* Help1 = MainMenu1->addMenu(tr("&Help"));
     Help1->setObjectName("Help1");
-    About1 = AddItem(Help1, "About1", "&About...", &TForm1::About1Click);
+    About1 = AddItem(Help1, "About1", tr("&About..."), &TForm1::About1Click);
 
-    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, "", AllFiles);
-    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, "vlq", EncryptedFiles);
-    OpenDialog2 = MakeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, "vlq", EncryptedOrAgeFiles);
-    SaveDialog2 = MakeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, "", AllFiles);
+    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen, "", tr(AllFiles));
+    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave, "vlq", tr(EncryptedFiles));
+    OpenDialog2 = MakeFileDialog(this, "OpenDialog2", QFileDialog::AcceptOpen, "vlq", tr(EncryptedOrAgeFiles));
+    SaveDialog2 = MakeFileDialog(this, "SaveDialog2", QFileDialog::AcceptSave, "", tr(AllFiles));
 
     // Not resizable: the window is exactly the menu bar and the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -357,7 +362,7 @@ void TForm1::PasswordDialogClosed()
         return;
     RunWaiting = false;
     PendingRun.clear();
-    ShowMessage("No file was written: the password dialog was closed without a password.");
+    ShowMessage(tr("No file was written: the password dialog was closed without a password."));
 }
 
 void TForm1::FormCreate()
@@ -398,10 +403,10 @@ void TForm1::AskReplacements(TRunPlan& Plan)
             continue;
         int Answer = ForAll;
         if (Answer < 0) {
-            const TReply Reply = Ask({QStringLiteral("%1 exists already. Replace it with the file made from %2?")
+            const TReply Reply = Ask({tr("%1 exists already. Replace it with the file made from %2?")
                                           .arg(ShownPath(Item.Target), NameOf(ShownPath(Item.Source))),
-                                      {"Replace", "Skip"},
-                                      "Do the same for the other files that exist"});
+                                      {tr("Replace"), tr("Skip")},
+                                      tr("Do the same for the other files that exist")});
             Answer = Reply.Button == 0 ? 0 : 1;
             if (Reply.ForAll && Reply.Button >= 0)
                 ForAll = Answer;
@@ -506,18 +511,21 @@ void TForm1::SelectDecryption(const QString& Source)
 
 void TForm1::ShowSelection()
 {
-    auto Says = [](const QString& Verb, const QString& Source, const QString& Target, bool Chosen,
-                   const QString& SourceKind, const QString& TargetKind) {
+    // Whole sentences, one for each state, so that each language can order its words.
+    auto Says = [](const QString& Source, const QString& Target, bool Chosen, const QString& Into,
+                   const QString& NoSource, const QString& NoTarget) {
         if (Chosen)
-            return QStringLiteral("%1 %2 into %3").arg(Verb, NameOf(Source), NameOf(Target));
+            return Into.arg(NameOf(Source), NameOf(Target));
         if (Source.isEmpty())
-            return QStringLiteral("%1: select the %2 first").arg(Verb, SourceKind);
-        return QStringLiteral("%1 %2: select the %3 first").arg(Verb, NameOf(Source), TargetKind);
+            return NoSource;
+        return NoTarget.arg(NameOf(Source));
     };
-    const QString Encrypt = Says("Encrypt", EncSourceFile, EncTargetFile, EncFilesChosen, "file to encrypt",
-                                 "encrypted file to write");
-    const QString Decrypt = Says("Decrypt", DecSourceFile, DecTargetFile, DecFilesChosen,
-                                 "encrypted file to decrypt", "file to write");
+    const QString Encrypt = Says(EncSourceFile, EncTargetFile, EncFilesChosen, tr("Encrypt %1 into %2"),
+                                 tr("Encrypt: select the file to encrypt first"),
+                                 tr("Encrypt %1: select the encrypted file to write first"));
+    const QString Decrypt = Says(DecSourceFile, DecTargetFile, DecFilesChosen, tr("Decrypt %1 into %2"),
+                                 tr("Decrypt: select the encrypted file to decrypt first"),
+                                 tr("Decrypt %1: select the file to write first"));
     SpeedButton2->setToolTip(PlainToolTip(Encrypt));
     SpeedButton2->setAccessibleDescription(Encrypt);
     SpeedButton3->setToolTip(PlainToolTip(Decrypt));
@@ -566,7 +574,7 @@ void TForm1::EnterPasswordS1Click() { ShowForm(FForm4); }
 void TForm1::Encypt1Click()
 {
     if (!EncFilesChosen)
-        ShowMessage(MustSelectFirst);
+        ShowMessage(tr(MustSelectFirst));
     else if (EmptyPasswordAccepted(true))
         Button3Click();
 }
@@ -574,7 +582,7 @@ void TForm1::Encypt1Click()
 void TForm1::Dencrypt1Click()
 {
     if (!DecFilesChosen)
-        ShowMessage(MustSelectFirst);
+        ShowMessage(tr(MustSelectFirst));
     else if (const auto Kind = KindOf(DecSourceFile); Kind != TEncryptedKind::Vlq)
         DecryptAgeFile(Kind == TEncryptedKind::AgeForKeys);
     else if (EmptyPasswordAccepted(false))
@@ -586,11 +594,11 @@ bool TForm1::EmptyPasswordAccepted(bool Encrypt)
     // A password set to empty in the dialog was chosen; only the one never entered is asked about.
     if (PasswordGiven)
         return true;
-    const QString Text = Encrypt ? "No password has been entered. Encrypt with the empty password? Anyone can "
-                                   "decrypt the result."
-                                 : "No password has been entered. Decrypt with the empty password? The result is "
-                                   "right only if the file was encrypted with the empty password.";
-    return Ask({Text, {"Yes", "No"}, {}}).Button == 0;
+    const QString Text = Encrypt ? tr("No password has been entered. Encrypt with the empty password? Anyone can "
+                                      "decrypt the result.")
+                                 : tr("No password has been entered. Decrypt with the empty password? The result is "
+                                      "right only if the file was encrypted with the empty password.");
+    return Ask({Text, {tr("Yes"), tr("No")}, {}}).Button == 0;
 }
 
 void TForm1::Options1Click() { ShowForm(FForm2); }
@@ -650,7 +658,7 @@ void RunWithProgress(TForm6& Progress, bool Encrypt, const QString& Source, cons
     if (Out.Result != TRunOutcome::TResult::Written)  // an age file's messages do not name it
         throw Exception(AgeKey && !Out.NamesFile ? NameOf(Source).toStdString() + ": " + Out.Message : Out.Message,
                         Out.Error);
-    ShowMessage(Finished);
+    ShowMessage(QCoreApplication::translate("TForm1", Finished));
 }
 
 // Runs Items with the progress window on screen and shows what became of each. Key is wiped as
@@ -700,12 +708,12 @@ void TForm1::Button5Click()
 void TForm1::DecryptAgeFile(bool ForKeys)
 {
     if (ForKeys)
-        throw Exception(QStringLiteral("%1 is an age file for age keys; the window opens age files for passphrases. "
-                                       "veltrane-cli decrypt -i IDENTITY-FILE opens it")
+        throw Exception(tr("%1 is an age file for age keys; the window opens age files for passphrases. "
+                           "veltrane-cli decrypt -i IDENTITY-FILE opens it")
                             .arg(NameOf(DecSourceFile))
                             .toStdString());
     const std::unique_ptr<TJobKey> AgeKey =
-        AskPassphrase(this, QStringLiteral("Enter the passphrase of %1:").arg(NameOf(DecSourceFile)));
+        AskPassphrase(this, tr("Enter the passphrase of %1:").arg(NameOf(DecSourceFile)));
     if (!AgeKey)
         return;
     const TBusy Marked(Busy);
@@ -719,10 +727,10 @@ void TForm1::StartRun()
     std::unique_ptr<TJobKey> AgeKey;
     if (PendingAgeFiles > 0) {
         AgeKey = AskPassphrase(this, PendingAgeFiles == 1
-                                         ? QStringLiteral("Enter the passphrase of %1:").arg(PendingAgeName)
-                                         : QStringLiteral("Enter the passphrase of the %1 age files:").arg(PendingAgeFiles));
+                                         ? tr("Enter the passphrase of %1:").arg(PendingAgeName)
+                                         : tr("Enter the passphrase of the %1 age files:").arg(PendingAgeFiles));
         if (!AgeKey) {
-            ShowMessage("No file was written: the passphrase dialog was closed without a passphrase.");
+            ShowMessage(tr("No file was written: the passphrase dialog was closed without a passphrase."));
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/Unit2.h"
 
 #include "app/Dialogs.h"
+#include "app/Translations.h"
 #include "app/Window.h"
 #include "desktop/RegIniFile.h"
 
@@ -23,7 +24,7 @@ QCheckBox* MakeCheckBox(QWidget* Parent, const char* Name, const QString& Captio
 TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
     setObjectName("TForm2");
-    setWindowTitle("Options");
+    setWindowTitle(tr("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(157, 142);
@@ -37,14 +38,14 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->addItems({"IDEA Encryption", "Blowfish Encryption", "RC5 Encryption", "RC6 Encryption"});
+    ComboBox1->addItems({tr("IDEA Encryption"), tr("Blowfish Encryption"), tr("RC5 Encryption"), tr("RC6 Encryption")});
     ComboBox1->setCurrentIndex(-1);  // nothing chosen until the settings are loaded
     ComboBox1->setGeometry(15, 24, 130, 21);
 
-    CheckBox1 = MakeCheckBox(this, "CheckBox1", "Compress/Decompress", QRect(15, 56, 137, 17));
-    CheckBox2 = MakeCheckBox(this, "CheckBox2", "EXTRA Encryption", QRect(15, 80, 129, 17));
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", tr("Compress/Decompress"), QRect(15, 56, 137, 17));
+    CheckBox2 = MakeCheckBox(this, "CheckBox2", tr("EXTRA Encryption"), QRect(15, 80, 129, 17));
 
-    Button1 = new QPushButton("Save As Default", this);
+    Button1 = new QPushButton(tr("Save As Default"), this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(32, 112, 97, 20);
 
@@ -57,6 +58,7 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     connect(CheckBox2, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox2Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
 
+    FitTranslatedTexts(*this);
     CentreOnDesktop(*this);
 }
 

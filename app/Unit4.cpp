@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
+#include "app/Translations.h"
 #include "app/Secret.h"
 #include "app/Window.h"
 
@@ -58,7 +59,7 @@ QLineEdit* MakeEdit(QWidget* Parent, const char* Name, QRect Geometry)
 TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
     setObjectName("TForm4");
-    setWindowTitle("Key :");
+    setWindowTitle(tr("Key :"));
     // A dialog border: fixed size, a close box and nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -69,12 +70,12 @@ TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     setPalette(Palette);
     setAutoFillBackground(true);
 
-    Label1 = MakeLabel(this, "Label1", "Enter :", QRect(16, 8, 45, 16));
+    Label1 = MakeLabel(this, "Label1", tr("Enter :"), QRect(16, 8, 45, 16));
     Edit1 = MakeEdit(this, "Edit1", QRect(15, 24, 150, 21));
-    Label2 = MakeLabel(this, "Label2", "Confirm :", QRect(16, 48, 61, 16));
+    Label2 = MakeLabel(this, "Label2", tr("Confirm :"), QRect(16, 48, 61, 16));
     Edit2 = MakeEdit(this, "Edit2", QRect(15, 64, 150, 21));
 
-    BitBtn1 = new QPushButton("Enter", this);
+    BitBtn1 = new QPushButton(tr("Enter"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setGeometry(40, 96, 65, 25);
     BitBtn1->setIcon(QIcon(ArtworkPicture("enter", QSize(16, 16))));
@@ -90,8 +91,8 @@ TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     SpeedButton1->setFont(SansSerif(13, true));
     SpeedButton1->setAutoRaise(false);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setToolTip("Clear both entries");
-    SpeedButton1->setAccessibleName("Clear both entries");
+    SpeedButton1->setToolTip(tr("Clear both entries"));
+    SpeedButton1->setAccessibleName(tr("Clear both entries"));
 
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, BitBtn1);
@@ -101,6 +102,7 @@ TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     for (QLineEdit* Edit : {Edit1, Edit2})
         connect(Edit, &QLineEdit::textEdited, this, [this] { FUntouched = false; });
 
+    FitTranslatedTexts(*this);
     CentreOnDesktop(*this);
 }
 
@@ -114,7 +116,7 @@ void TForm4::BitBtn1Click()
         return;
     }
     if (Edit1->text() != Edit2->text()) {
-        ShowMessage("Passwod mismatch");
+        ShowMessage(tr("Passwod mismatch"));
         return;
     }
     if (Edit1->text().size() > MaxPasswordLength) {

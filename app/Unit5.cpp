@@ -20,13 +20,15 @@ QString MakerPageUrl(const QString& ProgramFolder)
     for (const QString& Page : {Installed, BuildTree})
         if (QFileInfo(Page).isFile())
             return QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(Page).absoluteFilePath()).toEncoded());
-    throw Exception("The page about Veltrane was not found (" + Installed.toStdString() + ")");
+    throw Exception(QCoreApplication::translate("TForm5", "The page about Veltrane was not found (%1)")
+                        .arg(Installed)
+                        .toStdString());
 }
 
 TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
     setObjectName("TForm5");
-    setWindowTitle("About Box");
+    setWindowTitle(tr("About Box"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(211, 161);
@@ -51,7 +53,7 @@ TForm5::TForm5(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     } catch (const Exception& E) {
         Where = QString::fromStdString(E.Message());
     }
-    const QString Says = QStringLiteral("Open the maker's page (%1)").arg(Where);
+    const QString Says = tr("Open the maker's page (%1)").arg(Where);
     SpeedButton1->setToolTip(Says);
     SpeedButton1->setAccessibleName(Says);
     connect(SpeedButton1, &TSpeedButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });

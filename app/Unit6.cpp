@@ -1,5 +1,6 @@
 #include "app/Unit6.h"
 
+#include "app/Translations.h"
 #include "app/Window.h"
 
 #include <QCloseEvent>
@@ -72,7 +73,7 @@ private:
 TForm6::TForm6(QWidget* Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName("TForm6");
-    setWindowTitle("Processing ...");
+    setWindowTitle(tr("Processing ..."));
     // A fixed border without border icons; Cancel (or Esc) stops the job.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     // While a job runs nothing else in the program takes input: no second job, no new selection.
@@ -92,11 +93,12 @@ TForm6::TForm6(QWidget* Parent) : QWidget(Parent, Qt::Window)
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
-    Button1 = new QPushButton("Cancel", this);
+    Button1 = new QPushButton(tr("Cancel"), this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(102, 46, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm6::Cancel);
 
+    FitTranslatedTexts(*this);
     CentreOnDesktop(*this);
 }
 
@@ -169,7 +171,7 @@ void TForm6::Cancel()
         return;
     FCancel = true;
     Button1->setEnabled(false);
-    Label1->setText("Cancelling ...");
+    Label1->setText(tr("Cancelling ..."));
 }
 
 void TForm6::ShowPosition(int Percent)
@@ -185,7 +187,7 @@ void TForm6::ShowFile(int Index, int Count, const QString& Name)
 {
     if (!FRunning || FCancel)
         return;
-    const QString Text = QStringLiteral("File %1 of %2: %3").arg(Index).arg(Count).arg(Name);
+    const QString Text = tr("File %1 of %2: %3").arg(Index).arg(Count).arg(Name);
     Label1->setText(Label1->fontMetrics().elidedText(Text, Qt::ElideMiddle, Label1->width()));
     Label1->setToolTip(Text);
 }

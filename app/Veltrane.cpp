@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/Forms.h"
+#include "app/Translations.h"
 #include "platform/AtomicFile.h"
 #include "platform/SysUtils.h"
 
@@ -57,8 +58,10 @@ std::optional<int> Answered(const TCommandLine& Line, bool ReportUsage)
     case TCommandLine::Usage:
         if (!ReportUsage)
             return std::nullopt;
-        std::fprintf(stderr, "veltrane: %s\nTry 'veltrane --help' for more information.\n",
-                     Line.Error.toLocal8Bit().constData());
+        std::fprintf(stderr, "veltrane: %s\n%s\n", Line.Error.toLocal8Bit().constData(),
+                     QCoreApplication::translate("CommandLine", "Try 'veltrane --help' for more information.")
+                         .toLocal8Bit()
+                         .constData());
         return 2;
     case TCommandLine::Run:
         break;
@@ -72,8 +75,13 @@ int Run(int argc, char** argv)
     QStringList Raw;
     for (int I = 1; I < argc; ++I)
         Raw << QString::fromLocal8Bit(argv[I]);
-    if (const auto Status = Answered(ParseCommandLine(Raw), false))
-        return *Status;
+    if (const TCommandLine Early = ParseCommandLine(Raw);
+        Early.Action == TCommandLine::Help || Early.Action == TCommandLine::Version) {
+        // No display needed: a core application is enough to hold the catalogues.
+        const QCoreApplication Core(argc, argv);
+        const TTranslations Translations;
+        return *Answered(Early, false);
+    }
 
     qInstallMessageHandler(OnQtMessage);
     QApplication Application(argc, argv);
@@ -81,6 +89,8 @@ int Run(int argc, char** argv)
     for (const auto& Line : HeldBack)
         std::fprintf(stderr, "%s\n", Line.c_str());
     HeldBack.clear();
+    // Before any window and before the command line's errors are worded.
+    const TTranslations Translations;
     const TCommandLine Line = ParseCommandLine(QApplication::arguments().mid(1));
     if (const auto Status = Answered(Line, true))
         return *Status;

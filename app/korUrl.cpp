@@ -57,7 +57,7 @@ void TkorUrl::LaunchUrl()
     if (ReadRegDefault(THKey::ClassesRoot, C + "\\shell\\open\\command", C) != ERROR_SUCCESS)
         return;
     if (WinExec(CommandWithUrl(C, Url), ShowCmd) < 32)
-        throw Exception("Couldn't launch default browser");
+        throw Exception(tr("Couldn't launch default browser").toStdString());
 }
 
 void TkorUrl::OpenOnDesktop()
