@@ -224,8 +224,10 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
                 ChunkNonce(First + C, End && C + 1 == Count, N);
                 if (!Ciphers[C].Seal(N, From + C * AgeChunkSize, Size, To + C * AgeSealedChunkSize))
                     Failed = true;
-                // The cipher leaves the key's words broadcast in its stack frame, on whichever thread.
+                // The cipher leaves the key's words broadcast in its stack frame and its vector
+                // registers, on whichever thread.
                 WipeStackBelow();
+                WipeVectorRegisters();
             },
             [&] {
                 if (!End)
@@ -275,6 +277,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
                 ChunkNonce(First + C, End && C + 1 == Count, N);
                 Opened[C] = Ciphers[C].Open(N, From + C * AgeSealedChunkSize, SizeOf(C), To + C * AgeChunkSize);
                 WipeStackBelow();
+                WipeVectorRegisters();
             },
             [&] {
                 if (!End)
@@ -295,6 +298,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
                 ChunkNonce(First + C, AsLast, N);
                 const bool Ok = Open(Key, N, From + C * AgeSealedChunkSize, SizeOf(C), Scratch.data());
                 WipeStackBelow();
+                WipeVectorRegisters();
                 WipeBytes(Scratch.data(), Scratch.size());
                 return Ok;
             };

@@ -17,6 +17,11 @@ inline void SecureZero(void* At, size_t Count)
 // its area lies below the caller's frame.
 [[gnu::noinline]] void WipeStackBelow();
 
+// Clears the calling thread's vector registers (x86-64: all of them, zmm16-31 too where there are
+// such). Library kernels leave key words broadcast there; the next lazy symbol binding or signal
+// would spill them onto the stack, wherever it then stands, out of WipeStackBelow's reach.
+[[gnu::noinline]] void WipeVectorRegisters();
+
 // Clears the whole storage of a string that held a secret, then empties it.
 inline void SecureClear(std::string& S)
 {

@@ -1,6 +1,7 @@
 #include "platform/Classes.h"
 #include "platform/Processors.h"
 #include "platform/WorkShare.h"
+#include "platform/Wipe.h"
 #include "platform/SysUtils.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
@@ -514,3 +515,58 @@ TEST(WorkShare, MeanwhileRunsOnTheCallerAndItsFailureWaitsForThePieces)
                 EXPECT_EQ(R.load(), 1);
         }
 }
+
+#if defined(__x86_64__)
+namespace {
+
+// The registers library kernels keep key words in and the compiler leaves alone here: all of
+// ymm15 without AVX-512, zmm16 and zmm31 with it. Fill sets every bit; Read gives their bits set.
+[[gnu::target("avx512f"), gnu::noinline]] void FillZmm()
+{
+    __asm__ __volatile__("vpternlogd $0xff, %%zmm16, %%zmm16, %%zmm16\n\tvpternlogd $0xff, %%zmm31, %%zmm31, %%zmm31" : : : "xmm16", "xmm31");
+}
+
+[[gnu::target("avx512f"), gnu::noinline]] int ReadZmm()
+{
+    alignas(64) uint8_t Out[128];
+    __asm__ __volatile__("vmovdqu64 %%zmm16, (%0)\n\tvmovdqu64 %%zmm31, 64(%0)" : : "r"(Out) : "memory");
+    int Set = 0;
+    for (const uint8_t B : Out)
+        Set += __builtin_popcount(B);
+    return Set;
+}
+
+[[gnu::target("avx"), gnu::noinline]] void FillYmm()
+{
+    __asm__ __volatile__("vpcmpeqd %%ymm15, %%ymm15, %%ymm15" : : : "xmm15");
+}
+
+[[gnu::target("avx"), gnu::noinline]] int ReadYmm()
+{
+    alignas(32) uint8_t Out[32];
+    __asm__ __volatile__("vmovdqu %%ymm15, (%0)" : : "r"(Out) : "memory");
+    int Set = 0;
+    for (const uint8_t B : Out)
+        Set += __builtin_popcount(B);
+    return Set;
+}
+
+}  // namespace
+
+TEST(Wipe, VectorRegistersAreCleared)
+{
+    if (__builtin_cpu_supports("avx512f")) {
+        FillZmm();
+        ASSERT_EQ(ReadZmm(), 1024);  // the filling works, or the test proves nothing
+        WipeVectorRegisters();
+        EXPECT_EQ(ReadZmm(), 0);
+    } else if (__builtin_cpu_supports("avx")) {
+        FillYmm();
+        ASSERT_EQ(ReadYmm(), 256);
+        WipeVectorRegisters();
+        EXPECT_EQ(ReadYmm(), 0);
+    } else {
+        GTEST_SKIP() << "no AVX: only xmm registers, which the compiler uses itself";
+    }
+}
+#endif
