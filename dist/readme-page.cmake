@@ -7,7 +7,7 @@ foreach(variable MARKDOWN SOURCE PAGE)
   endif()
 endforeach()
 # The table of contents extension gives the headings the ids the README's own links use.
-execute_process(COMMAND ${MARKDOWN} -x toc -o html ${SOURCE}
+execute_process(COMMAND ${MARKDOWN} -x toc -x tables -o html ${SOURCE}
                 OUTPUT_VARIABLE body RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${MARKDOWN} could not render ${SOURCE} (${status}): ${errors}")

@@ -243,6 +243,9 @@ TEST(MakersPage, IsTheReadmeWithItsPictures)
     EXPECT_TRUE(Html.contains("<a href=\"#security\">"));
     EXPECT_TRUE(Html.contains("<h2 id=\"security\">"));
     EXPECT_FALSE(Html.contains(".md\"")) << "a link to a document that is not installed";
+    // Its tables are tables, not lines of bars.
+    EXPECT_TRUE(Html.contains("<table>"));
+    EXPECT_FALSE(Html.contains("|---|"));
     int Pictures = 0;
     const QRegularExpression Source(R"re(<img [^>]*src="([^"]+)")re");
     for (auto Match = Source.globalMatch(Html); Match.hasNext(); ++Pictures) {
