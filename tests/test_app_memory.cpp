@@ -1,11 +1,8 @@
 // What the window program leaves of the password in its memory at exit, found by the memory scan
 // of the whole process: the password is typed, entered and used for a job as a person would.
-#include "age/Crypto.h"
-#include "age/Header.h"
-#include "age/Recipients.h"
 #include "cipher/RC5.h"
 #include "jobs/FileJobs.h"
-#include "tests/MemoryStream.h"
+#include "tests/AgeKeys.h"
 #include "tests/TempDir.h"
 #include "tests/TestStreams.h"
 
@@ -96,20 +93,7 @@ TEST_F(WindowMemory, NoCopyOfAnAgePassphraseOrItsKeysOutlivesTheJob)
     TJobOptions Options;
     Options.Age = &How;
     EncryptFile(PathOf("plain"), PathOf("x.age"), Secret, {}, Options);
-    {
-        TMemoryStream File(ReadFile(PathOf("x.age")));
-        TAgeInput In(File);
-        const THeader Header = ReadHeader(In);
-        TFileKey FileKey;
-        UnwrapWithPassphrase(Header, Secret, FileKey);
-        uint8_t Nonce[16];
-        ASSERT_EQ(In.Read(Nonce, 16), 16u);
-        TKey32 PayloadKey;
-        Hkdf(FileKey.data(), FileKey.size(), Nonce, 16, "payload", PayloadKey);
-        std::vector<uint8_t> Keys(FileKey.data(), FileKey.data() + 16);
-        Keys.insert(Keys.end(), PayloadKey.data(), PayloadKey.data() + 32);
-        WriteFile(PathOf("agekeys"), Keys);
-    }
+    WriteFile(PathOf("agekeys"), AgeFileKeys(ReadFile(PathOf("x.age")), Secret));
     const auto [Exit, Report] = Scanned(RC5KernelName(TRC5Kernel::Scalar), "x.back", "--age", "x.age", "agekeys");
     EXPECT_EQ(Exit, 0) << Text(ReadFile(PathOf("stderr.txt")));
     EXPECT_EQ(ReadFile(PathOf("x.back")), Pattern(3 << 20));
