@@ -42,7 +42,8 @@ inline std::vector<uint8_t> AgeFileKeys(const std::vector<uint8_t>& File, std::s
         throw EAgeError("the age file ends before its payload's nonce");
     TKey32 PayloadKey;
     Hkdf(FileKey.data(), FileKey.size(), Nonce, 16, "payload", PayloadKey);
-    std::vector<uint8_t> Keys(FileKey.data(), FileKey.data() + 16);
-    Keys.insert(Keys.end(), PayloadKey.data(), PayloadKey.data() + 32);
+    std::vector<uint8_t> Keys(16 + 32);
+    std::memcpy(Keys.data(), FileKey.data(), 16);
+    std::memcpy(Keys.data() + 16, PayloadKey.data(), 32);
     return Keys;
 }
