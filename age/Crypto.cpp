@@ -2,7 +2,6 @@
 
 #include "age/Errors.h"
 
-#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cstring>
@@ -76,50 +75,26 @@ bool Open(const TKey32& Key, const uint8_t Nonce[12], const uint8_t* In, size_t 
            crypto_aead_chacha20poly1305_ietf_decrypt(Out, nullptr, nullptr, In, Size, nullptr, 0, Nonce, Key.data()) == 0;
 }
 
-namespace {
-
-EVP_CIPHER_CTX* Context(void* C) { return static_cast<EVP_CIPHER_CTX*>(C); }
-
-}  // namespace
-
-TChunkCipher::TChunkCipher(const TKey32& Key, bool Sealing) : FContext(EVP_CIPHER_CTX_new())
+TChunkCipher::TChunkCipher(const TKey32& Key, bool)
 {
-    const uint8_t Zero[12] = {};
-    if (!FContext ||
-        EVP_CipherInit_ex2(Context(FContext), EVP_chacha20_poly1305(), Key.data(), Zero, Sealing ? 1 : 0, nullptr) != 1) {
-        EVP_CIPHER_CTX_free(Context(FContext));
-        throw EAgeError("the cryptographic library could not start");
-    }
+    EnsureSodium();
+    std::memcpy(FKey.data(), Key.data(), FKey.size());
 }
-
-TChunkCipher::~TChunkCipher() { EVP_CIPHER_CTX_free(Context(FContext)); }  // clears the key schedule
 
 bool TChunkCipher::Seal(const uint8_t Nonce[12], const uint8_t* In, size_t Size, uint8_t* Out)
 {
-    // A new nonce keeps the key and starts the cipher and the MAC afresh.
-    EVP_CIPHER_CTX* C = Context(FContext);
-    int Len = 0, End = 0;
-    return Size <= INT32_MAX && EVP_EncryptInit_ex2(C, nullptr, nullptr, Nonce, nullptr) == 1 &&
-           EVP_EncryptUpdate(C, Out, &Len, In, static_cast<int>(Size)) == 1 && EVP_EncryptFinal_ex(C, Out + Len, &End) == 1 &&
-           static_cast<size_t>(Len + End) == Size && EVP_CIPHER_CTX_ctrl(C, EVP_CTRL_AEAD_GET_TAG, 16, Out + Size) == 1;
+    return crypto_aead_chacha20poly1305_ietf_encrypt(Out, nullptr, In, Size, nullptr, 0, nullptr, Nonce, FKey.data()) == 0;
 }
 
 bool TChunkCipher::Open(const uint8_t Nonce[12], const uint8_t* In, size_t Size, uint8_t* Out)
 {
-    if (Size < 16 || Size - 16 > INT32_MAX)
+    if (Size < crypto_aead_chacha20poly1305_ietf_ABYTES)
         return false;
-    const size_t Bytes = Size - 16;
-    EVP_CIPHER_CTX* C = Context(FContext);
-    uint8_t Tag[16];
-    std::memcpy(Tag, In + Bytes, 16);
-    int Len = 0, End = 0;
-    // The library decrypts before it checks the tag: what it gave is cleared when the tag fails.
-    const bool Ok = EVP_DecryptInit_ex2(C, nullptr, nullptr, Nonce, nullptr) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(C, EVP_CTRL_AEAD_SET_TAG, 16, Tag) == 1 &&
-                    EVP_DecryptUpdate(C, Out, &Len, In, static_cast<int>(Bytes)) == 1 &&
-                    EVP_DecryptFinal_ex(C, Out + Len, &End) == 1 && static_cast<size_t>(Len + End) == Bytes;
+    // libsodium checks the tag before it decrypts; what it gave is cleared all the same.
+    const bool Ok =
+        crypto_aead_chacha20poly1305_ietf_decrypt(Out, nullptr, nullptr, In, Size, nullptr, 0, Nonce, FKey.data()) == 0;
     if (!Ok)
-        sodium_memzero(Out, Bytes);
+        sodium_memzero(Out, Size - crypto_aead_chacha20poly1305_ietf_ABYTES);
     return Ok;
 }
 

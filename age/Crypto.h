@@ -1,5 +1,5 @@
-// The primitives of age, on libsodium: HKDF-SHA-256 over its HMAC, ChaCha20-Poly1305 with a
-// zero nonce for wrapping the file key (the payload's on OpenSSL's libcrypto), scrypt, X25519, and key material that wipes itself.
+// The primitives of age, on libsodium: HKDF-SHA-256 over its HMAC, ChaCha20-Poly1305 for wrapping
+// the file key and for the payload's chunks, scrypt, X25519, and key material that wipes itself.
 #pragma once
 
 #include <array>
@@ -62,22 +62,19 @@ void Hkdf(const uint8_t* Ikm, size_t IkmSize, const uint8_t* Salt, size_t SaltSi
 void Seal(const TKey32& Key, const uint8_t Nonce[12], const uint8_t* In, size_t Size, uint8_t* Out);
 bool Open(const TKey32& Key, const uint8_t Nonce[12], const uint8_t* In, size_t Size, uint8_t* Out);
 
-// ChaCha20-Poly1305 of the payload's chunks under one key, on OpenSSL's libcrypto: its wider
-// vector code is three times libsodium 1.0.18's speed here. Only one thread at a
-// time may use one; the key schedule is cleared when it goes. Raises EAgeError when the library
-// cannot set it up. Seal and Open are as above; Open leaves Out wiped when the tag does not
-// match, and both give false when the library fails.
+// ChaCha20-Poly1305 of the payload's chunks under one key, which it keeps until it goes. Only one
+// thread at a time may use one. Seal and Open are as above; Open leaves Out wiped when the tag
+// does not match; both give false for what cannot be a chunk.
 class TChunkCipher {
 public:
     TChunkCipher(const TKey32& Key, bool Sealing);
-    ~TChunkCipher();
     TChunkCipher(const TChunkCipher&) = delete;
     TChunkCipher& operator=(const TChunkCipher&) = delete;
     bool Seal(const uint8_t Nonce[12], const uint8_t* In, size_t Size, uint8_t* Out);
     bool Open(const uint8_t Nonce[12], const uint8_t* In, size_t Size, uint8_t* Out);
 
 private:
-    void* FContext;  // EVP_CIPHER_CTX
+    TKey32 FKey;
 };
 
 // scrypt with N = 2^LogN, r = 8, p = 1, 32 bytes; false when the memory cannot be had.

@@ -167,9 +167,9 @@ TEST(AgeCrypto, HkdfGivesTheRfcOutput)
     EXPECT_EQ(Hex(Out.data(), 32), "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf");
 }
 
-// The payload's cipher (OpenSSL) against the header's (libsodium), both ways, and what it leaves
-// when a chunk does not authenticate.
-TEST(AgeCrypto, ChunkCipherAgreesWithLibsodiumAndClearsWhatFails)
+// The payload's cipher against the one-shot Seal and Open, both ways, and what it leaves when a
+// chunk does not authenticate.
+TEST(AgeCrypto, ChunkCipherAgreesWithTheOneShotCipherAndClearsWhatFails)
 {
     TKey32 Key;
     const auto KeyBytes = Random(32, 7);
