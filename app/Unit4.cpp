@@ -74,6 +74,11 @@ TForm4::TForm4(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     Edit1 = MakeEdit(this, "Edit1", QRect(15, 24, 150, 21));
     Label2 = MakeLabel(this, "Label2", tr("Confirm :"), QRect(16, 48, 61, 16));
     Edit2 = MakeEdit(this, "Edit2", QRect(15, 64, 150, 21));
+    // What a screen reader says of the entries: the labels are too short to tell them apart.
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Edit1->setAccessibleName(tr("Password"));
+    Edit2->setAccessibleName(tr("Confirm password"));
 
     BitBtn1 = new QPushButton(tr("Enter"), this);
     BitBtn1->setObjectName("BitBtn1");

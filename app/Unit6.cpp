@@ -92,6 +92,7 @@ TForm6::TForm6(QWidget* Parent) : QWidget(Parent, Qt::Window)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(tr("Progress"));
 
     Button1 = new QPushButton(tr("Cancel"), this);
     Button1->setObjectName("Button1");

@@ -423,6 +423,14 @@ angenommen. veltrane-cli erledigt dieselben Aufgaben auf der Kommandozeile.
         <source>Passwod mismatch</source>
         <translation>Passwörter stimmen nicht überein</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Passwort bestätigen</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
@@ -456,6 +464,10 @@ angenommen. veltrane-cli erledigt dieselben Aufgaben auf der Kommandozeile.
     <message>
         <source>File %1 of %2: %3</source>
         <translation>Datei %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
     </message>
 </context>
 <context>

@@ -424,6 +424,14 @@ También se aceptan las opciones propias de Qt (-platform, -display, -style,
         <source>Passwod mismatch</source>
         <translation>Las contraseñas no coinciden</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Confirmar la contraseña</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
@@ -457,6 +465,10 @@ También se aceptan las opciones propias de Qt (-platform, -display, -style,
     <message>
         <source>File %1 of %2: %3</source>
         <translation>Archivo %1 de %2: %3</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progreso</translation>
     </message>
 </context>
 <context>

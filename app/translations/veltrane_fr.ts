@@ -424,6 +424,14 @@ acceptées. veltrane-cli effectue les mêmes tâches en ligne de commande.
         <source>Passwod mismatch</source>
         <translation>Les mots de passe ne correspondent pas</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Confirmer le mot de passe</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
@@ -457,6 +465,10 @@ acceptées. veltrane-cli effectue les mêmes tâches en ligne de commande.
     <message>
         <source>File %1 of %2: %3</source>
         <translation>Fichier %1 sur %2 : %3</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
     </message>
 </context>
 <context>

@@ -421,6 +421,14 @@ veltrane-cli はコマンドラインから同じ処理を行います。
         <source>Passwod mismatch</source>
         <translation>パスワードが一致しません</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>パスワードの確認</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
@@ -454,6 +462,10 @@ veltrane-cli はコマンドラインから同じ処理を行います。
     <message>
         <source>File %1 of %2: %3</source>
         <translation>ファイル %1/%2: %3</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>進行状況</translation>
     </message>
 </context>
 <context>

@@ -424,6 +424,14 @@ aceitas. O veltrane-cli faz as mesmas tarefas pela linha de comando.
         <source>Passwod mismatch</source>
         <translation>As senhas não coincidem</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>Senha</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Confirmar a senha</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
@@ -457,6 +465,10 @@ aceitas. O veltrane-cli faz as mesmas tarefas pela linha de comando.
     <message>
         <source>File %1 of %2: %3</source>
         <translation>Arquivo %1 de %2: %3</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progresso</translation>
     </message>
 </context>
 <context>
