@@ -145,17 +145,6 @@ private:
     std::string FText;
 };
 
-// Whether the file at Path is an age file, by its first bytes; one whose header is damaged is
-// one too, and its job says what is wrong.
-bool IsAgeFile(const QString& Path)
-{
-    try {
-        return EncryptedKindOf(LocalPath(Path)) != TEncryptedKind::Vlq;
-    } catch (const Exception&) {
-        return true;
-    }
-}
-
 // What the file at Path is, by its first bytes; raises, naming it, for an age file that cannot be
 // opened (a damaged header, or one for other keys).
 TEncryptedKind KindOf(const QString& Path)
@@ -164,6 +153,17 @@ TEncryptedKind KindOf(const QString& Path)
         return EncryptedKindOf(LocalPath(Path));
     } catch (const Exception& E) {
         throw Exception(NameOf(Path).toStdString() + ": " + E.Message());
+    }
+}
+
+// Whether the file at Path is an age file, by its first bytes; one whose header is damaged is
+// one too, and its job says what is wrong.
+bool IsAgeFile(const QString& Path)
+{
+    try {
+        return KindOf(Path) != TEncryptedKind::Vlq;
+    } catch (const Exception&) {
+        return true;
     }
 }
 
@@ -420,12 +420,13 @@ void TForm1::AskReplacements(TRunPlan& Plan)
 
 namespace {
 
-bool AnyToWrite(const TRunPlan& Plan)
+// How many files Plan writes.
+qsizetype FilesToWrite(const TRunPlan& Plan)
 {
+    qsizetype Count = 0;
     for (size_t I = 0; I < Plan.size(); ++I)
-        if (Plan.KindOf(I) == TRunItem::TKind::File)
-            return true;
-    return false;
+        Count += Plan.KindOf(I) == TRunItem::TKind::File;
+    return Count;
 }
 
 }  // namespace
@@ -436,7 +437,7 @@ void TForm1::PlanFiles(const QStringList& Files, TRunDirection Direction)
         return;
     PendingRun = PlanWindowRun(Files, Direction);
     AskReplacements(PendingRun);
-    if (!AnyToWrite(PendingRun)) {
+    if (FilesToWrite(PendingRun) == 0) {
         const TRunPlan Items = std::move(PendingRun);
         PendingRun.clear();
         ShowMessage(RunSummary(Items, {}, false));
@@ -748,13 +749,11 @@ void TForm1::PlanUpgrade(const QStringList& Files)
         return;
     TRunPlan Items = PlanWindowRun(Files, TRunDirection::Decrypt, true);
     AskReplacements(Items);
-    if (!AnyToWrite(Items)) {
+    const qsizetype Count = FilesToWrite(Items);
+    if (Count == 0) {
         ShowMessage(RunSummary(Items, {}, false, std::nullopt, TRunWords::Upgraded));
         return;
     }
-    qsizetype Count = 0;
-    for (size_t I = 0; I < Items.size(); ++I)
-        Count += Items.KindOf(I) == TRunItem::TKind::File;
     TUpgradeDialog Dialog(Count, this);
     if (ExecuteDialog(Dialog) != QDialog::Accepted)
         return;
