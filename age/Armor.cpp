@@ -1,4 +1,5 @@
 #include "age/Armor.h"
+#include "platform/Translate.h"
 
 #include "age/Encoding.h"
 #include "age/Errors.h"
@@ -10,7 +11,7 @@ namespace {
 
 bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
 
-[[noreturn]] void BadArmor(const std::string& What) { throw EAgeError("the age armour is damaged: " + What); }
+[[noreturn]] void BadArmor(const std::string& What) { throw EAgeError(Tr("the age armour is damaged: %1", {What})); }
 
 }  // namespace
 
@@ -102,7 +103,7 @@ bool TArmorReader::NextLine(std::string& Line)
         if (FRawEnd)
             return false;
         if (FRaw.size() - FRawAt > 4096)
-            BadArmor("a line is too long");
+            BadArmor(Tr("a line is too long"));
         FRaw.erase(FRaw.begin(), Begin);
         FRawAt = 0;
         const size_t Had = FRaw.size();
@@ -126,36 +127,36 @@ void TArmorReader::Decode()
         while (At < Line.size() && IsSpace(Line[At]))
             ++At;
         if (Line.substr(At) != ArmorBegin)
-            BadArmor("it does not begin with " + std::string(ArmorBegin));
+            BadArmor(Tr("it does not begin with %1", {ArmorBegin}));
         FStarted = true;
     }
     // Lines of 64 columns, the last one shorter and the only one with padding, then the end.
     while (FBytes.size() < (64 << 10)) {
         if (!NextLine(Line))
-            BadArmor("it ends before " + std::string(ArmorEnd));
+            BadArmor(Tr("it ends before %1", {ArmorEnd}));
         if (Line == ArmorEnd) {
             FDone = true;
             while (NextLine(Line))
                 if (!std::all_of(Line.begin(), Line.end(), IsSpace))
-                    BadArmor("there is more after " + std::string(ArmorEnd));
+                    BadArmor(Tr("there is more after %1", {ArmorEnd}));
             return;
         }
         if (Line.size() > 64 || Line.empty())
-            BadArmor("a line is not 64 columns");
+            BadArmor(Tr("a line is not 64 columns"));
         const auto Bytes = Base64DecodePadded(Line);
         if (!Bytes)
-            BadArmor("a line is not canonical base64");
+            BadArmor(Tr("a line is not canonical base64"));
         FBytes.insert(FBytes.end(), Bytes->begin(), Bytes->end());
         if (Line.size() < 64 || Line.back() == '=') {
             // The last line of data: the end line must follow.
             if (!NextLine(Line))
-                BadArmor("it ends before " + std::string(ArmorEnd));
+                BadArmor(Tr("it ends before %1", {ArmorEnd}));
             if (Line != ArmorEnd)
-                BadArmor("a short line is not the last");
+                BadArmor(Tr("a short line is not the last"));
             FDone = true;
             while (NextLine(Line))
                 if (!std::all_of(Line.begin(), Line.end(), IsSpace))
-                    BadArmor("there is more after " + std::string(ArmorEnd));
+                    BadArmor(Tr("there is more after %1", {ArmorEnd}));
             return;
         }
     }

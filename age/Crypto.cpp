@@ -1,4 +1,5 @@
 #include "age/Crypto.h"
+#include "platform/Translate.h"
 
 #include "age/Errors.h"
 
@@ -30,7 +31,7 @@ void EnsureSodium()
 {
     static const bool Ready = sodium_init() >= 0;
     if (!Ready)
-        throw EAgeError("the cryptographic library could not start");
+        throw EAgeError(Tr("the cryptographic library could not start"));
 }
 
 void RandomBytes(uint8_t* Out, size_t Size)

@@ -1,4 +1,5 @@
 #include "age/Header.h"
+#include "platform/Translate.h"
 
 #include "age/Encoding.h"
 #include "age/Errors.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr size_t MaxLine = 64 << 10;    // no stanza of any known type comes near
 constexpr size_t MaxHeader = 1 << 20;   // nor a header of thousands of recipients
 
-[[noreturn]] void Damaged(const std::string& What) { throw EAgeError("the age header is damaged: " + What); }
+[[noreturn]] void Damaged(const std::string& What) { throw EAgeError(Tr("the age header is damaged: %1", {What})); }
 
 bool IsBase64Char(char C)
 {
@@ -108,34 +109,34 @@ std::string TAgeInput::Peek(size_t Count)
 THeader ReadHeader(TAgeInput& In)
 {
     THeader H;
-    const auto Version = In.Line(MaxLine, "its version line does not end");
+    const auto Version = In.Line(MaxLine, Tr("its version line does not end"));
     if (!Version || Version->rfind("age-encryption.org/", 0) != 0)
-        throw EAgeError("not an age file");
+        throw EAgeError(Tr("not an age file"));
     if (*Version != AgeVersionLine)
-        throw EAgeError("this age file is of version " + Version->substr(19, Version->size() - 20) +
-                        "; Veltrane opens version v1");
+        throw EAgeError(Tr("this age file is of version %1; Veltrane opens version v1",
+                           {Version->substr(19, Version->size() - 20)}));
     H.Covered = *Version;
-    auto Next = In.Line(MaxLine, "a line is too long or does not end");
+    auto Next = In.Line(MaxLine, Tr("a line is too long or does not end"));
     for (;;) {
         if (!Next)
-            Damaged("it ends before its MAC");
+            Damaged(Tr("it ends before its MAC"));
         if (H.Covered.size() + Next->size() > MaxHeader)
-            Damaged("it is longer than 1 MiB");
+            Damaged(Tr("it is longer than 1 MiB"));
         const std::string& L = *Next;
         if (L.rfind("---", 0) == 0) {
             if (H.Stanzas.empty())
-                Damaged("it has no recipient stanza");
+                Damaged(Tr("it has no recipient stanza"));
             H.Covered += "---";
             if (L.size() != 4 + 43 + 1 || L[3] != ' ')
-                Damaged("its MAC line is malformed");
+                Damaged(Tr("its MAC line is malformed"));
             const auto Mac = Base64Decode(std::string_view(L).substr(4, 43));
             if (!Mac || Mac->size() != 32)
-                Damaged("its MAC is not canonical base64");
+                Damaged(Tr("its MAC is not canonical base64"));
             std::copy(Mac->begin(), Mac->end(), H.Mac.begin());
             return H;
         }
         if (L.rfind("-> ", 0) != 0)
-            Damaged("a line is neither a stanza nor the MAC");
+            Damaged(Tr("a line is neither a stanza nor the MAC"));
         H.Covered += L;
         TStanza S;
         // Arguments: one or more, each of visible ASCII, one space apart.
@@ -144,7 +145,7 @@ THeader ReadHeader(TAgeInput& In)
             const size_t Space = Args.find(' ', From);
             const std::string_view Arg = Args.substr(From, Space == std::string_view::npos ? std::string_view::npos : Space - From);
             if (Arg.empty() || !std::all_of(Arg.begin(), Arg.end(), [](char C) { return C >= 0x21 && C <= 0x7E; }))
-                Damaged("a stanza's arguments are malformed");
+                Damaged(Tr("a stanza's arguments are malformed"));
             S.Args.emplace_back(Arg);
             if (Space == std::string_view::npos)
                 break;
@@ -153,14 +154,14 @@ THeader ReadHeader(TAgeInput& In)
         // The body: lines of 64 base64 characters, the last one shorter (maybe empty).
         std::string Body;
         for (;;) {
-            const auto B = In.Line(MaxLine, "a stanza's body does not end");
+            const auto B = In.Line(MaxLine, Tr("a stanza's body does not end"));
             if (!B)
-                Damaged("it ends inside a stanza");
+                Damaged(Tr("it ends inside a stanza"));
             const std::string_view Text(B->data(), B->size() - 1);
             if (Text.size() > 64 || !std::all_of(Text.begin(), Text.end(), IsBase64Char))
-                Damaged("a stanza's body is malformed");
+                Damaged(Tr("a stanza's body is malformed"));
             if (H.Covered.size() + B->size() > MaxHeader)
-                Damaged("it is longer than 1 MiB");
+                Damaged(Tr("it is longer than 1 MiB"));
             H.Covered += *B;
             Body += Text;
             if (Text.size() < 64)
@@ -168,10 +169,10 @@ THeader ReadHeader(TAgeInput& In)
         }
         auto Decoded = Base64Decode(Body);
         if (!Decoded)
-            Damaged("a stanza's body is not canonical base64");
+            Damaged(Tr("a stanza's body is not canonical base64"));
         S.Body = std::move(*Decoded);
         H.Stanzas.push_back(std::move(S));
-        Next = In.Line(MaxLine, "a line is too long or does not end");
+        Next = In.Line(MaxLine, Tr("a line is too long or does not end"));
     }
 }
 
@@ -202,5 +203,5 @@ void CheckHeaderMac(const THeader& Header, const TFileKey& FileKey)
     uint8_t Mac[32];
     MacOf(Header.Covered, FileKey, Mac);
     if (sodium_memcmp(Mac, Header.Mac.data(), sizeof Mac) != 0)
-        throw EAgeError("the age header was altered: its MAC does not match");
+        throw EAgeError(Tr("the age header was altered: its MAC does not match"));
 }

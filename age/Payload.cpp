@@ -1,4 +1,5 @@
 #include "age/Payload.h"
+#include "platform/Translate.h"
 
 #include "age/Errors.h"
 
@@ -234,7 +235,7 @@ void SealPayload(TStream& In, TStream& Out, const TFileKey& FileKey, const TAgeP
                     ReadNext(Plain, ReadFailed);
             });
         if (Failed)
-            throw EAgeError("the cryptographic library could not start");
+            throw EAgeError(Tr("the cryptographic library could not start"));
         Sealed.Done();
         Done += static_cast<int64_t>(Have);
         if (Progress)
@@ -250,7 +251,7 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
 {
     uint8_t Nonce[16];
     if (In.Read(Nonce, sizeof Nonce) != sizeof Nonce)
-        throw EAgeError("the age file is truncated: it ends before its payload");
+        throw EAgeError(Tr("the age file is truncated: it ends before its payload"));
     TKey32 Key;
     PayloadKey(FileKey, Nonce, Key);
     TCiphers Ciphers(Key, false);
@@ -289,9 +290,9 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             Wipe();
             // Tell the user which of the ways it can be wrong this is.
             const bool Last = End && C + 1 == Count;
-            const std::string Where = "chunk " + std::to_string(First + C + 1);
+            const std::string Chunk = std::to_string(First + C + 1);
             if (SizeOf(C) < 16)  // not even a tag: the end came early
-                throw EAgeError("the age file is truncated");
+                throw EAgeError(Tr("the age file is truncated"));
             uint8_t N[12];
             std::vector<uint8_t> Scratch(AgeChunkSize);
             const auto Opens = [&](bool AsLast) {
@@ -304,17 +305,17 @@ int64_t OpenPayload(TAgeInput& In, TStream& Out, const TFileKey& FileKey, const 
             };
             // libsodium's word against the chunk cipher's: the cipher itself failed.
             if (Opens(Last))
-                throw EAgeError("the cryptographic library could not start");
+                throw EAgeError(Tr("the cryptographic library could not start"));
             const bool Other = Opens(!Last);
             if (Other)
-                throw EAgeError(Last ? "the age file is truncated: it ends after " + Where + ", which is not its last"
-                                     : "the age file has data after its end");
-            throw EAgeError("the age file was altered or damaged: " + Where + " does not authenticate");
+                throw EAgeError(Last ? Tr("the age file is truncated: it ends after chunk %1, which is not its last", {Chunk})
+                                     : std::string(Tr("the age file has data after its end")));
+            throw EAgeError(Tr("the age file was altered or damaged: chunk %1 does not authenticate", {Chunk}));
         }
         // Only a payload of nothing ends in an empty chunk.
         if (End && First + Count > 1 && SizeOf(Count - 1) == 16) {
             Wipe();
-            throw EAgeError("the age file is damaged: its last chunk is empty");
+            throw EAgeError(Tr("the age file is damaged: its last chunk is empty"));
         }
         Plain.Done();
         Done += static_cast<int64_t>(Bytes);

@@ -1,4 +1,5 @@
 #include "age/Recipients.h"
+#include "platform/Translate.h"
 
 #include "age/Encoding.h"
 #include "age/Errors.h"
@@ -12,7 +13,7 @@ constexpr char ScryptLabel[] = "age-encryption.org/v1/scrypt";
 constexpr char X25519Info[] = "age-encryption.org/v1/X25519";
 const uint8_t ZeroNonce[12] = {};
 
-[[noreturn]] void Damaged(const std::string& What) { throw EAgeError("the age header is damaged: " + What); }
+[[noreturn]] void Damaged(const std::string& What) { throw EAgeError(Tr("the age header is damaged: %1", {What})); }
 
 std::vector<uint8_t> Wrapped(const TKey32& Key, const TFileKey& FileKey)
 {
@@ -26,22 +27,19 @@ bool Unwrapped(const TKey32& Key, const std::vector<uint8_t>& Body, TFileKey& Fi
     return Open(Key, ZeroNonce, Body.data(), Body.size(), FileKey.data());
 }
 
-// What a stanza of a type Veltrane does not open is for, in a user's words.
-std::string KindOf(const std::string& Type)
-{
-    if (Type.rfind("ssh-", 0) == 0)
-        return "an SSH key";
-    if (Type == "mlkem768x25519")
-        return "a post-quantum age key";
-    if (Type == "p256tag" || Type == "mlkem768p256tag" || Type == "piv-p256")
-        return "a hardware key";
-    return "a key of type " + Type;
-}
-
+// A file with a stanza of a type Veltrane does not open: what it is for, in a user's words.
 [[noreturn]] void NotOurs(const THeader& Header)
 {
-    throw EAgeError("this file is for " + KindOf(Header.Stanzas.front().Args.front()) +
-                    "; Veltrane opens age files for passphrases and age keys");
+    const std::string& Type = Header.Stanzas.front().Args.front();
+    if (Type.rfind("ssh-", 0) == 0)
+        throw EAgeError(Tr("this file is for an SSH key; Veltrane opens age files for passphrases and age keys"));
+    if (Type == "mlkem768x25519")
+        throw EAgeError(
+            Tr("this file is for a post-quantum age key; Veltrane opens age files for passphrases and age keys"));
+    if (Type == "p256tag" || Type == "mlkem768p256tag" || Type == "piv-p256")
+        throw EAgeError(Tr("this file is for a hardware key; Veltrane opens age files for passphrases and age keys"));
+    throw EAgeError(
+        Tr("this file is for a key of type %1; Veltrane opens age files for passphrases and age keys", {Type}));
 }
 
 }  // namespace
@@ -101,7 +99,7 @@ TStanza ScryptStanza(const TFileKey& FileKey, std::string_view Passphrase, int W
     std::memcpy(Labelled + sizeof ScryptLabel - 1, Salt, sizeof Salt);
     TKey32 Key;
     if (!Scrypt(Passphrase, Labelled, sizeof Labelled, WorkFactor, Key))
-        throw EAgeError("not enough memory for scrypt at work factor " + std::to_string(WorkFactor));
+        throw EAgeError(Tr("not enough memory for scrypt at work factor %1", {std::to_string(WorkFactor)}));
     TStanza S;
     S.Args = {"scrypt", Base64Encode(Salt, sizeof Salt), std::to_string(WorkFactor)};
     S.Body = Wrapped(Key, FileKey);
@@ -116,7 +114,7 @@ TStanza X25519Stanza(const TFileKey& FileKey, const TX25519Recipient& Recipient)
     X25519Base(Ephemeral.data(), Share);
     TKey32 Shared;
     if (!X25519(Ephemeral.data(), Recipient.data(), Shared.data()))
-        throw EAgeError("the recipient " + RecipientText(Recipient) + " is not a usable key");
+        throw EAgeError(Tr("the recipient %1 is not a usable key", {RecipientText(Recipient)}));
     uint8_t Salt[64];
     std::memcpy(Salt, Share, 32);
     std::memcpy(Salt + 32, Recipient.data(), 32);
@@ -146,42 +144,42 @@ void UnwrapWithPassphrase(const THeader& Header, std::string_view Passphrase, TF
 {
     if (!IsForPassphrase(Header)) {
         if (IsForAgeKeys(Header))
-            throw EAgeError("this file is for age keys, not a passphrase: give an identity file with -i");
+            throw EAgeError(Tr("this file is for age keys, not a passphrase: give an identity file with -i"));
     }
     if (Header.Stanzas.size() != 1)
-        Damaged("an scrypt stanza is not alone");
+        Damaged(Tr("an scrypt stanza is not alone"));
     const TStanza& S = Header.Stanzas.front();
     if (S.Args.size() != 3)
-        Damaged("the scrypt stanza does not have three arguments");
+        Damaged(Tr("the scrypt stanza does not have three arguments"));
     const auto Salt = Base64Decode(S.Args[1]);
     if (!Salt || Salt->size() != 16)
-        Damaged("the scrypt stanza's salt is not 16 bytes of canonical base64");
+        Damaged(Tr("the scrypt stanza's salt is not 16 bytes of canonical base64"));
     const std::string& Wf = S.Args[2];
     if (Wf.empty() || Wf.size() > 2 || Wf[0] < '1' || Wf[0] > '9' ||
         !std::all_of(Wf.begin(), Wf.end(), [](char C) { return C >= '0' && C <= '9'; }))
-        Damaged("the scrypt stanza's work factor is not a number");
+        Damaged(Tr("the scrypt stanza's work factor is not a number"));
     const int WorkFactor = std::stoi(Wf);
     if (WorkFactor > MaxWorkFactor)
-        throw EAgeError("the file asks for scrypt work factor " + Wf + "; at most " + std::to_string(MaxWorkFactor) +
-                        " is accepted");
+        throw EAgeError(Tr("the file asks for scrypt work factor %1; at most %2 is accepted",
+                           {Wf, std::to_string(MaxWorkFactor)}));
     if (S.Body.size() != 32)
-        Damaged("the scrypt stanza's body is not 32 bytes");
+        Damaged(Tr("the scrypt stanza's body is not 32 bytes"));
     uint8_t Labelled[sizeof ScryptLabel - 1 + 16];
     std::memcpy(Labelled, ScryptLabel, sizeof ScryptLabel - 1);
     std::memcpy(Labelled + sizeof ScryptLabel - 1, Salt->data(), 16);
     TKey32 Key;
     if (!Scrypt(Passphrase, Labelled, sizeof Labelled, WorkFactor, Key))
-        throw EAgeError("not enough memory for scrypt at work factor " + Wf);
+        throw EAgeError(Tr("not enough memory for scrypt at work factor %1", {Wf}));
     if (!Unwrapped(Key, S.Body, FileKey))
-        throw EAgeError("wrong passphrase");
+        throw EAgeError(Tr("wrong passphrase"));
 }
 
 void UnwrapWithIdentities(const THeader& Header, const std::vector<const TX25519Identity*>& Identities, TFileKey& FileKey)
 {
     if (IsForPassphrase(Header)) {
         if (Header.Stanzas.size() != 1)
-            Damaged("an scrypt stanza is not alone");
-        throw EAgeError("this file is for a passphrase, not an age key: give no -i");
+            Damaged(Tr("an scrypt stanza is not alone"));
+        throw EAgeError(Tr("this file is for a passphrase, not an age key: give no -i"));
     }
     bool AnyX25519 = false;
     for (const auto& S : Header.Stanzas) {
@@ -189,16 +187,16 @@ void UnwrapWithIdentities(const THeader& Header, const std::vector<const TX25519
             continue;
         AnyX25519 = true;
         if (S.Args.size() != 2)
-            Damaged("an X25519 stanza does not have two arguments");
+            Damaged(Tr("an X25519 stanza does not have two arguments"));
         const auto Share = Base64Decode(S.Args[1]);
         if (!Share || Share->size() != 32)
-            Damaged("an X25519 stanza's share is not 32 bytes of canonical base64");
+            Damaged(Tr("an X25519 stanza's share is not 32 bytes of canonical base64"));
         if (S.Body.size() != 32)
-            Damaged("an X25519 stanza's body is not 32 bytes");
+            Damaged(Tr("an X25519 stanza's body is not 32 bytes"));
         for (const TX25519Identity* Id : Identities) {
             TKey32 Shared;
             if (!X25519(Id->Secret.data(), Share->data(), Shared.data()))
-                Damaged("an X25519 stanza's share is a low-order point");
+                Damaged(Tr("an X25519 stanza's share is a low-order point"));
             uint8_t Salt[64];
             std::memcpy(Salt, Share->data(), 32);
             std::memcpy(Salt + 32, Id->Recipient.data(), 32);
@@ -210,6 +208,6 @@ void UnwrapWithIdentities(const THeader& Header, const std::vector<const TX25519
     }
     if (!AnyX25519)
         NotOurs(Header);
-    throw EAgeError(Identities.empty() ? "this file is for age keys: give an identity file with -i"
-                                       : "no identity given opens this file");
+    throw EAgeError(Identities.empty() ? Tr("this file is for age keys: give an identity file with -i")
+                                       : Tr("no identity given opens this file"));
 }

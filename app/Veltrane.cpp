@@ -1,5 +1,6 @@
 // Start-up: the application title, the windows in their order, the splash, then the event loop.
 #include "app/Artwork.h"
+#include "platform/Translate.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/Forms.h"
@@ -89,8 +90,10 @@ int Run(int argc, char** argv)
     for (const auto& Line : HeldBack)
         std::fprintf(stderr, "%s\n", Line.c_str());
     HeldBack.clear();
-    // Before any window and before the command line's errors are worded.
+    // Before any window and before the command line's errors are worded; the shared layers'
+    // messages come from their own catalogues.
     const TTranslations Translations;
+    UseMessageCatalogues();
     const TCommandLine Line = ParseCommandLine(QApplication::arguments().mid(1));
     if (const auto Status = Answered(Line, true))
         return *Status;

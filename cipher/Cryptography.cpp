@@ -1,4 +1,5 @@
 #include "cipher/Cryptography.h"
+#include "platform/Translate.h"
 
 #include "cipher/AuxFuncs.h"
 #include "platform/Classes.h"
@@ -50,7 +51,7 @@ TCryptography::~TCryptography()
 void TCryptography::Init(const std::string& Name, int32_t BlockSize, int32_t KeySize, const std::string& Key)
 {
     if (BlockSize <= 0 || KeySize <= 0 || KeySize % 4 != 0)
-        throw Exception("Invalid cipher geometry");
+        throw Exception(Tr("Invalid cipher geometry"));
     FName = Name;
     FBlockSize = BlockSize;
     FBufferSize = BlockSize * (2048 / BlockSize);

@@ -1,4 +1,5 @@
 #include "cli/Batch.h"
+#include "platform/Translate.h"
 
 #include "cli/Magic.h"
 #include "cli/Messages.h"
@@ -17,17 +18,17 @@ using TResult = TRunOutcome::TResult;
 
 std::string Collision(const std::string& Target, const std::string& First, const std::string& Second)
 {
-    return Target + " would be made from both " + First + " and " + Second + "; " + Second + " is left out";
+    return Tr("%1 would be made from both %2 and %3; %3 is left out", {Target, First, Second});
 }
 
-// What a file that is not read is, for the line that says it is skipped.
-const char* KindOf(mode_t Mode)
+// The line that says a file that is not read is skipped, by what it is.
+std::string SpecialSkipped(const std::string& Source, mode_t Mode)
 {
     if (S_ISFIFO(Mode))
-        return "a FIFO";
+        return Tr("%1 is a FIFO; skipped", {Source});
     if (S_ISSOCK(Mode))
-        return "a socket";
-    return "a device";
+        return Tr("%1 is a socket; skipped", {Source});
+    return Tr("%1 is a device; skipped", {Source});
 }
 
 // Why an item of a run of many is not written (or, for a skipped one, the line saying so).
@@ -37,17 +38,17 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
     const std::string& T = Item.Target;
     switch (Out.Why) {
     case TRefusal::Folder:
-        return S + " is a folder; use -r";
+        return Tr("%1 is a folder; use -r", {S});
     case TRefusal::NoVlqEnding:
         if (Out.Result == TRunOutcome::TResult::Skipped)
-            return S + " does not end in .vlq or .age; skipped";
-        return S + " does not end in .vlq or .age; give SOURCE TARGET to name its output";
+            return Tr("%1 does not end in .vlq or .age; skipped", {S});
+        return Tr("%1 does not end in .vlq or .age; give SOURCE TARGET to name its output", {S});
     case TRefusal::CannotOpen:
         return WithReason(Format(Msg::FOpenError, S), Out.Error);
     case TRefusal::CannotOpenFolder:
-        return WithReason("Cannot open folder " + S, Out.Error);
+        return WithReason(Tr("Cannot open folder %1", {S}), Out.Error);
     case TRefusal::CannotList:
-        return WithReason("Cannot read folder " + S, Out.Error);
+        return WithReason(Tr("Cannot read folder %1", {S}), Out.Error);
     case TRefusal::TargetIsSource:
         return TargetIsSource(T);
     case TRefusal::TargetExists:
@@ -56,15 +57,16 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
     case TRefusal::CaseCollision:
         return Collision(T, Out.Other, S);
     case TRefusal::IntoItself:
-        return std::string("cannot ") + (Args.Encrypt ? "encrypt" : "decrypt") + " a folder, " + S + ", into itself, " + T;
+        return Args.Encrypt ? Tr("cannot encrypt a folder, %1, into itself, %2", {S, T})
+                            : Tr("cannot decrypt a folder, %1, into itself, %2", {S, T});
     case TRefusal::FolderOverFile:
-        return "cannot make folder " + T + " from " + S + ": " + T + " exists and is not a folder";
+        return Tr("cannot make folder %1 from %2: %1 exists and is not a folder", {T, S});
     case TRefusal::CannotMakeFolder:
-        return WithReason("Cannot create folder " + T, Out.Error);
+        return WithReason(Tr("Cannot create folder %1", {T}), Out.Error);
     case TRefusal::Link:
-        return S + " is a symbolic link; skipped";
+        return Tr("%1 is a symbolic link; skipped", {S});
     case TRefusal::Special:
-        return S + " is " + KindOf(Item.Mode) + "; skipped";
+        return SpecialSkipped(S, Item.Mode);
     case TRefusal::UserSkipped:
     case TRefusal::None:
         break;
@@ -76,7 +78,7 @@ std::string Why(const TArguments& Args, const TRunItem& Item, const TRunOutcome&
 std::string FailureText(const TRunOutcome& Out)
 {
     const std::string Text = WithReason(Out.Message, Out.Error);
-    return Out.LooksScrambled ? Text + "; --force upgrades it anyway" : Text;
+    return Out.LooksScrambled ? Tr("%1; --force upgrades it anyway", {Text}) : Text;
 }
 
 // A failed job's line: it names the file, or gets its name in front.
@@ -92,7 +94,7 @@ std::string Failure(const TRunItem& Item, const TRunOutcome& Out)
     return Out.NamesFile ? Text : Item.Source + ": " + Text;
 }
 
-std::string SourceOf(const TRunItem& Item) { return Item.Source == "-" ? std::string("standard input") : Item.Source; }
+std::string SourceOf(const TRunItem& Item) { return Item.Source == "-" ? std::string(Tr("standard input")) : Item.Source; }
 
 TRunOptions OptionsOf(const TArguments& Args, const TAgeSetup& Age)
 {
@@ -154,7 +156,7 @@ std::optional<int> CheckSingleJob(const TArguments& Args, const TRunItem& Item)
             Say(WithReason(Format(Msg::FOpenError, Item.Source), EISDIR));
             break;
         case TRefusal::TargetIsSource:
-            Say(Item.Target == "-" ? std::string("standard output is the source file") : TargetIsSource(Item.Target));
+            Say(Item.Target == "-" ? std::string(Tr("standard output is the source file")) : TargetIsSource(Item.Target));
             break;
         default:
             Say(Why(Args, Item, PlannedOutcome(Item)));
@@ -193,7 +195,7 @@ int RunSingleJob(const TArguments& Args, const TRunItem& Item, const std::string
     if (Out.LooksScrambled)
         Say(ScrambledWarning(""));
     if (OnTerminal)
-        std::fprintf(stderr, "%s\n", Args.Encrypt ? EncryptionFinished : DecryptionFinished);
+        std::fprintf(stderr, "%s\n", Tr(Args.Encrypt ? EncryptionFinished : DecryptionFinished));
     return 0;
 }
 
@@ -238,13 +240,15 @@ int RunMany(const TArguments& Args, const TRunPlan& Plan, const std::string& Pas
     const TRunSummary Summary = RunPlan(Plan, Password, OptionsOf(Args, Age), Report);
     Progress.Finish();
     if (Summary.Unsynced)
-        Say(WithReason("the files written in " + Summary.Unsynced->Folder + " could not be synced, so they may not survive a crash",
+        Say(WithReason(Tr("the files written in %1 could not be synced, so they may not survive a crash", {Summary.Unsynced->Folder}),
                        Summary.Unsynced->Error));
     if (!Args.Quiet) {
-        std::string Line = std::to_string(Summary.Written) + (Summary.Written == 1 ? " file " : " files ") +
-                           (Args.Upgrade ? "upgraded" : Args.Encrypt ? "encrypted" : "decrypted");
+        const std::string Written = std::to_string(Summary.Written);
+        std::string Line = Args.Upgrade   ? TrCount("%1 file upgraded", "%1 files upgraded", Summary.Written, {Written})
+                           : Args.Encrypt ? TrCount("%1 file encrypted", "%1 files encrypted", Summary.Written, {Written})
+                                          : TrCount("%1 file decrypted", "%1 files decrypted", Summary.Written, {Written});
         if (Summary.Failed > 0)
-            Line += ", " + std::to_string(Summary.Failed) + " failed";
+            Line = TrCount("%1, %2 failed", "%1, %2 failed", Summary.Failed, {Line, std::to_string(Summary.Failed)});
         std::fprintf(stderr, "%s\n", Line.c_str());
     }
     return Summary.Failed > 0 || Summary.Unsynced ? ExitFailed : 0;

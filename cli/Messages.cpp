@@ -1,4 +1,5 @@
 #include "cli/Messages.h"
+#include "platform/Translate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,29 +9,35 @@ void Say(const std::string& Text) { std::fprintf(stderr, "veltrane-cli: %s\n", T
 int UsageError(const std::string& Text)
 {
     Say(Text);
-    std::fputs("Try 'veltrane-cli --help'.\n", stderr);
+    std::fprintf(stderr, "%s\n", Tr("Try 'veltrane-cli --help'."));
     return ExitUsage;
 }
 
-std::string TargetExists(const std::string& Target) { return Target + " exists; use --force to replace it"; }
+std::string TargetExists(const std::string& Target) { return Tr("%1 exists; use --force to replace it", {Target}); }
 
-std::string TargetIsSource(const std::string& Target) { return Target + " is the source file"; }
+std::string TargetIsSource(const std::string& Target) { return Tr("%1 is the source file", {Target}); }
 
 std::string HardLinkWarning(const std::string& Target)
 {
-    return "warning: " + Target + " has other hard links; it is replaced by a new file, and they keep the old contents";
+    return Tr("warning: %1 has other hard links; it is replaced by a new file, and they keep the old contents", {Target});
 }
 
 std::string FragmentWarning(const std::string& Source, int32_t Bytes)
 {
-    return "warning: the last " + std::to_string(Bytes) + " bytes of " + Source +
-           " do not make a whole block and were left out (the input may be truncated, or not a .vlq file)";
+    // English says "bytes" for any count, as it always did; other languages take their forms.
+    return TrCount("warning: the last %1 bytes of %2 do not make a whole block and were left out (the input may be "
+                   "truncated, or not a .vlq file)",
+                   "warning: the last %1 bytes of %2 do not make a whole block and were left out (the input may be "
+                   "truncated, or not a .vlq file)",
+                   static_cast<uint64_t>(Bytes), {std::to_string(Bytes), Source});
 }
 
 std::string ScrambledWarning(const std::string& Target)
 {
-    return "warning: " + (Target.empty() ? std::string("the result") : Target) +
-           " looks scrambled, like no known kind of file: was the password right?";
+    return Target.empty() ? std::string(Tr("warning: the result looks scrambled, like no known kind of file: was the "
+                                           "password right?"))
+                          : Tr("warning: %1 looks scrambled, like no known kind of file: was the password right?",
+                               {Target});
 }
 
 std::string WithReason(const std::string& Text, int Error)

@@ -1,4 +1,5 @@
 #include "cli/Password.h"
+#include "platform/Translate.h"
 
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -38,7 +39,7 @@ void ReadFirstLine(const std::function<int32_t(char*, int32_t)>& ReadSome, TSecr
     auto Take = [&](const char* At, size_t Count) {
         if (!Password.Append(At, Count)) {
             Password.Clear();
-            throw EPasswordTooLong(PasswordLineTooLong);
+            throw EPasswordTooLong(Tr(PasswordLineTooLong));
         }
     };
     bool PendingCr = false;  // a chunk ended in '\r': part of the line unless '\n' follows
@@ -202,7 +203,7 @@ TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Passwor
     Password.Clear();
     TerminalFd = Terminal.Handle();
     if (TerminalFd < 0 || ::tcgetattr(TerminalFd, &Saved) != 0)
-        throw Exception("cannot use the terminal for the password");
+        throw Exception(Tr("cannot use the terminal for the password"));
     InstallPromptHandlers();
     Quiet = 1;
     // Echo goes off before the prompt shows, and nothing typed ahead is thrown away.
@@ -210,7 +211,7 @@ TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Passwor
         ::tcsetattr(TerminalFd, TCSANOW, &Saved);
         Quiet = 0;
         RestoreHandlers();
-        throw Exception("cannot turn off echo on the terminal");
+        throw Exception(Tr("cannot turn off echo on the terminal"));
     }
     Terminal.Say(Prompt);
 
@@ -251,7 +252,7 @@ TPrompt PromptPassword(TTerminal& Terminal, const char* Prompt, TSecret& Passwor
     Terminal.Say("\n");  // the line end that echo did not show
     if (!Fits) {
         Password.Clear();
-        throw EPasswordTooLong("the password is longer than 64 KiB");
+        throw EPasswordTooLong(Tr("the password is longer than 64 KiB"));
     }
     return Result;
 }

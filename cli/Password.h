@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/SysUtils.h"
+#include "platform/Translate.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ private:
 // many, 0 at the end; it raises on a read error. Raises EPasswordTooLong when the line is longer
 // than TSecret::Capacity.
 void ReadFirstLine(const std::function<int32_t(char* Buffer, int32_t Count)>& ReadSome, TSecret& Password);
-inline constexpr const char* PasswordLineTooLong = "the password file's first line is longer than 64 KiB";
+inline constexpr const char* PasswordLineTooLong = TrNoop("the password file's first line is longer than 64 KiB");
 
 // A password, read or typed, longer than TSecret::Capacity.
 class EPasswordTooLong : public Exception {

@@ -1,5 +1,7 @@
 #include "cli/ProgressLine.h"
 
+#include "platform/Translate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -68,12 +70,12 @@ std::string TimeLeft(double Seconds)
 {
     constexpr double Day = 86400, Year = 365 * Day;
     if (!(Seconds < Year))  // a search of a huge space, or no speed yet
-        return "more than a year";
+        return Tr("more than a year");
     const auto Left = static_cast<long>(Seconds + 0.5);
     char Text[32];
     if (Seconds >= 2 * Day)
-        std::snprintf(Text, sizeof Text, "%ld days", Left / 86400);
-    else if (Left >= 3600)
+        return TrCount("%1 days", "%1 days", static_cast<uint64_t>(Left / 86400), {std::to_string(Left / 86400)});
+    if (Left >= 3600)
         std::snprintf(Text, sizeof Text, "%ld:%02ld:%02ld", Left / 3600, Left / 60 % 60, Left % 60);
     else
         std::snprintf(Text, sizeof Text, "%ld:%02ld", Left / 60, Left % 60);
@@ -87,18 +89,20 @@ void TProgressLine::Draw(TClock::time_point Now)
     const double Speed = Seconds > 0 ? static_cast<double>(FDone) / Seconds : 0;
     std::string Line;
     if (FFilesTotal >= 0)
-        Line = std::to_string(FFilesDone) + " of " + std::to_string(FFilesTotal) + " files  ";
+        Line = TrCount("%1 of %2 files", "%1 of %2 files", static_cast<uint64_t>(FFilesTotal),
+                       {std::to_string(FFilesDone), std::to_string(FFilesTotal)}) +
+               "  ";
     const auto Amount = [this](int64_t N) { return FUnit ? Count(N) : Bytes(N); };
-    Line += Amount(FDone);
-    if (FTotal > 0)
-        Line += " of " + Amount(FTotal);
+    Line += FTotal > 0 ? Tr("%1 of %2", {Amount(FDone), Amount(FTotal)}) : Amount(FDone);
     if (FUnit)
-        Line += std::string(" ") + FUnit;
+        Line += std::string(" ") + Tr(FUnit);
     Line += "  " + Amount(static_cast<int64_t>(Speed)) + "/s";
     if (FTotal > 0 && Speed > 0) {
-        Line += "  " + TimeLeft(static_cast<double>(FTotal - FDone) / Speed) + " left";
+        Line += "  " + Tr("%1 left", {TimeLeft(static_cast<double>(FTotal - FDone) / Speed)});
     }
-    const int Width = static_cast<int>(Line.size());
+    // Characters, not bytes: the next line pads over this one's columns.
+    const int Width = static_cast<int>(
+        std::count_if(Line.begin(), Line.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
     std::fprintf(stderr, "\r%s%*s", Line.c_str(), std::max(FWidth - Width, 0), "");
     std::fflush(stderr);
     FWidth = std::max(FWidth, Width);

@@ -1,4 +1,5 @@
 #include "jobs/FileJobs.h"
+#include "platform/Translate.h"
 
 #include "age/Errors.h"
 #include "cipher/RC5.h"
@@ -179,7 +180,7 @@ private:
 void RemoveSynced(const std::string& Path)
 {
     if (::unlink(Path.c_str()) != 0)
-        throw EUpgradeRefused("cannot remove " + Path, errno);
+        throw EUpgradeRefused(Tr("cannot remove %1", {Path}), errno);
     const auto Slash = Path.rfind('/');
     const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
     const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -199,7 +200,7 @@ void RunUpgradeJob(TJobSource& Source, TTargetFile& Target, const std::string& P
     const std::string Name = Source.Shown();
     TSniffedSource Sniffed(Source.Stream(), 64);
     if (LooksLikeAge(Sniffed.Head()))
-        throw EUpgradeRefused(Name + " is an age file already; not upgraded");
+        throw EUpgradeRefused(Tr("%1 is an age file already; not upgraded", {Name}));
     const int64_t Total = Source.Measured() ? Source.Size() : -1;
     TCopyReporter Reporter(Progress, Options.OnBytes, Total);
     Sniffed.OnRead = [&Reporter](int64_t Done) { Reporter(Done); };
@@ -227,10 +228,10 @@ void RunUpgradeJob(TJobSource& Source, TTargetFile& Target, const std::string& P
     try {
         AgeDecrypt(Target.ReadBack(), Opened, How);
     } catch (const EAgeError& E) {
-        throw EUpgradeRefused("the age file made of " + Name + " did not verify (" + E.Message() + "); " + Name + " is kept");
+        throw EUpgradeRefused(Tr("the age file made of %1 did not verify (%2); %1 is kept", {Name, E.Message()}));
     }
     if (Opened.Digest() != Sealed)
-        throw EUpgradeRefused("the age file made of " + Name + " did not verify; " + Name + " is kept");
+        throw EUpgradeRefused(Tr("the age file made of %1 did not verify; %1 is kept", {Name}));
     Report(Progress, 90);
     // The original goes only once the new file is on the disk.
     Target.Commit(U.RemoveOriginal ? nullptr : Options.SyncLater);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "age/AgeFile.h"
+#include "platform/Translate.h"
 #include "jobs/FileKind.h"
 #include "jobs/TargetFile.h"
 #include "platform/Classes.h"
@@ -13,11 +14,11 @@
 #include <sys/types.h>
 #include <vector>
 
-inline constexpr const char* EncryptionFinished = "Encryption Finished";
-inline constexpr const char* DecryptionFinished = "Decryption Finished";
+inline constexpr const char* EncryptionFinished = TrNoop("Encryption Finished");
+inline constexpr const char* DecryptionFinished = TrNoop("Decryption Finished");
 // The window's jobs read files only; %s is the path.
 inline constexpr const char* NotAFile =
-    "Cannot open file %s: it is not a file but a pipe, a device or a socket (veltrane-cli reads those)";
+    TrNoop("Cannot open file %s: it is not a file but a pipe, a device or a socket (veltrane-cli reads those)");
 
 // Hears the progress points in order: 10, 20, 40, then 41..79 as the copy advances, 80, 90, 100.
 using TJobProgress = std::function<void(int Percent)>;
@@ -77,14 +78,14 @@ public:
 class EPasswordLooksWrong : public EUpgradeRefused {
 public:
     explicit EPasswordLooksWrong(const std::string& Path)
-        : EUpgradeRefused("the password looks wrong for " + Path + "; not upgraded") {}
+        : EUpgradeRefused(Tr("the password looks wrong for %1; not upgraded", {Path})) {}
 };
 
 // A .vlq source in a job that was given age keys and no password.
 class ENeedsPassword : public Exception {
 public:
     explicit ENeedsPassword(const std::string& Path)
-        : Exception(Path + " is no age file: a .vlq file needs its password (--password-file), not -i") {}
+        : Exception(Tr("%1 is no age file: a .vlq file needs its password (--password-file), not -i", {Path})) {}
 };
 
 // A source that grew or shrank while it was read; the message names it.
@@ -97,7 +98,7 @@ public:
 // Encrypted data that would go to a terminal.
 class ETerminalTarget : public Exception {
 public:
-    ETerminalTarget() : Exception("refusing to write encrypted data to a terminal") {}
+    ETerminalTarget() : Exception(Tr("refusing to write encrypted data to a terminal")) {}
 };
 
 // A job's source, open. A regular file that says how long it is is copied as measured;
@@ -111,7 +112,7 @@ public:
 
     THandleStream& Stream() { return *FStream; }
     const std::string& Name() const { return FName; }  // for messages; empty for a stream
-    std::string Shown() const { return FName.empty() ? std::string("standard input") : FName; }
+    std::string Shown() const { return FName.empty() ? std::string(Tr("standard input")) : FName; }
     bool Measured() const { return FMeasured; }
     int64_t Size() const { return FSize; }
     // The permission bits cp would give a new copy: the source's, or 0666 for a stream.

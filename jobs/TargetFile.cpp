@@ -1,4 +1,5 @@
 #include "jobs/TargetFile.h"
+#include "platform/Translate.h"
 
 #include "platform/SysUtils.h"
 
@@ -48,10 +49,10 @@ bool TTargetFile::IsTerminal() const
 TStream& TTargetFile::ReadBack()
 {
     if (!FAtomic)
-        throw EReadError(Msg::ReadError, EINVAL);
+        throw EReadError(Tr(Msg::ReadError), EINVAL);
     FBuffered->Flush();
     if (::lseek(FAtomic->Handle(), 0, SEEK_SET) != 0)
-        throw EReadError(Msg::ReadError, errno);
+        throw EReadError(Tr(Msg::ReadError), errno);
     FReadBack = std::make_unique<THandleStream>(FAtomic->Handle());
     return *FReadBack;
 }

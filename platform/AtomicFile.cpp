@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/Translate.h"
 
 #include "platform/Fd.h"
 #include "platform/SysUtils.h"
@@ -744,7 +745,7 @@ bool TAtomicFile::LinkInPlace(TSyncLater* Later)
         return false;
     GiveNewMode(Later);
     if (!Later && ::fsync(FFd) != 0)
-        throw EWriteError(Msg::WriteError, errno);
+        throw EWriteError(Tr(Msg::WriteError), errno);
     const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
     if (::linkat(AT_FDCWD, Proc.c_str(), FDirFd, FName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         if (errno == EEXIST)
@@ -778,7 +779,7 @@ void TAtomicFile::Commit(bool Replace, TSyncLater* Later)
     // An old file is never exchanged for one not yet on the disk; a new one may wait for the
     // run's end.
     if ((!Later || Replacing) && ::fsync(FFd) != 0)
-        throw EWriteError(Msg::WriteError, errno);
+        throw EWriteError(Tr(Msg::WriteError), errno);
     if (FTempName.empty())
         Link();
     // The name must still be our file: another user who can write in the folder may have put

@@ -1,4 +1,5 @@
 #include "platform/Classes.h"
+#include "platform/Translate.h"
 
 #include "platform/SysUtils.h"
 #include "platform/WriteBehind.h"
@@ -32,14 +33,14 @@ int64_t TStream::Size()
 void TStream::ReadBuffer(void* Buffer, int32_t Count)
 {
     if (Count != 0 && Read(Buffer, Count) != Count)
-        throw EReadError(Msg::ReadError);
+        throw EReadError(Tr(Msg::ReadError));
 }
 
 void TStream::WriteBuffer(const void* Buffer, int32_t Count)
 {
     ClearStreamError();
     if (Count != 0 && Write(Buffer, Count) != Count)
-        throw EWriteError(Msg::WriteError, LastStreamError());
+        throw EWriteError(Tr(Msg::WriteError), LastStreamError());
 }
 
 namespace {
@@ -90,7 +91,7 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count, const TCopyProgress& O
     if (OnChunk)
         OnStep = [&](int64_t Done) { OnChunk(Done, Count); };
     if (CopyUpTo(Source, Count, OnStep) != Count)
-        throw EReadError(Msg::ReadError);
+        throw EReadError(Tr(Msg::ReadError));
     return Count;
 }
 
@@ -123,7 +124,7 @@ int32_t THandleStream::Read(void* Buffer, int32_t Count)
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             WaitFor(FHandle, POLLIN);
         } else if (errno != EINTR) {
-            throw EReadError(Msg::ReadError, errno);
+            throw EReadError(Tr(Msg::ReadError), errno);
         }
     }
     return Done;
@@ -377,7 +378,7 @@ void TBufferedWriteStream::WriteAreaDone(int32_t Count)
 void TBufferedWriteStream::Flush()
 {
     if (!Drain())
-        throw EWriteError(Msg::WriteError, FError);
+        throw EWriteError(Tr(Msg::WriteError), FError);
 }
 
 int32_t TBufferedWriteStream::Read(void* Buffer, int32_t Count)

@@ -1,4 +1,5 @@
 #include "platform/Processors.h"
+#include "platform/Translate.h"
 
 #include "platform/SysUtils.h"
 
@@ -18,6 +19,6 @@ size_t ProcessorsToRunOn()
         if (::sched_getaffinity(0, Size, Set.get()) == 0)
             return static_cast<size_t>(std::max(CPU_COUNT_S(Size, Set.get()), 1));
         if (errno != EINVAL || Count >= (size_t{1} << 22))
-            throw Exception("Cannot tell the processors this program may run on", errno);
+            throw Exception(Tr("Cannot tell the processors this program may run on"), errno);
     }
 }

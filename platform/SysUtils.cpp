@@ -1,14 +1,16 @@
 #include "platform/SysUtils.h"
 
+#include "platform/Translate.h"
+
 #include <algorithm>
 #include <cctype>
 
 std::string Format(const std::string& Pattern, const std::string& Arg)
 {
-    const auto At = Pattern.find("%s");
+    std::string Result = Tr(Pattern.c_str());
+    const auto At = Result.find("%s");
     if (At == std::string::npos)
-        return Pattern;
-    std::string Result = Pattern;
+        return Result;
     Result.replace(At, 2, Arg);
     return Result;
 }

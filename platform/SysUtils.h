@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/Translate.h"
+
 class Exception : public std::exception {
 public:
     // Error: the system's error number behind the failure, 0 when there is none. It travels
@@ -21,7 +23,7 @@ private:
 
 class EOutOfMemory : public Exception {
 public:
-    EOutOfMemory() : Exception("Out of memory") {}
+    EOutOfMemory() : Exception(Tr("Out of memory")) {}
 };
 
 class EStreamError : public Exception {
@@ -68,14 +70,15 @@ public:
 
 // The class library's message texts; %s stands for a path or a name.
 namespace Msg {
-inline constexpr const char* ReadError = "Stream read error";
-inline constexpr const char* WriteError = "Stream write error";
-inline constexpr const char* FOpenError = "Cannot open file %s";
-inline constexpr const char* FCreateError = "Cannot create file %s";
-inline constexpr const char* FolderSyncError = "%s was written, but its folder could not be synced";
+inline constexpr const char* ReadError = TrNoop("Stream read error");
+inline constexpr const char* WriteError = TrNoop("Stream write error");
+inline constexpr const char* FOpenError = TrNoop("Cannot open file %s");
+inline constexpr const char* FCreateError = TrNoop("Cannot create file %s");
+inline constexpr const char* FolderSyncError = TrNoop("%s was written, but its folder could not be synced");
 }  // namespace Msg
 
-// Replaces the first "%s" of Pattern with Arg (the only format the messages use).
+// Replaces the first "%s" of Pattern, in the user's language, with Arg (the only format the
+// classic messages use).
 std::string Format(const std::string& Pattern, const std::string& Arg);
 
 // Text to a 32-bit integer as the class library converts it: leading blanks, a sign, and

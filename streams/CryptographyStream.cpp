@@ -1,4 +1,5 @@
 #include "streams/CryptographyStream.h"
+#include "platform/Translate.h"
 
 #include "platform/SysUtils.h"
 
@@ -164,7 +165,7 @@ void TEncryptionStream::WriteAreaDone(int32_t Count)
 void TEncryptionStream::Finish()
 {
     if (FAreaFailed)
-        throw EWriteError(Msg::WriteError, 0);
+        throw EWriteError(Tr(Msg::WriteError), 0);
     if (FBlockCount > 0 && FBlockCount < BlockSize()) {
         std::fill(FBlock.begin() + FBlockCount, FBlock.end(), 0);
         FBlockCount = BlockSize();
@@ -298,6 +299,6 @@ int64_t TDecryptionStream::Seek(int64_t Offset, int Origin)
         return P;
     }
     default:
-        throw Exception("Invalid seek origin");
+        throw Exception(Tr("Invalid seek origin"));
     }
 }
