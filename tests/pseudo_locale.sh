@@ -8,22 +8,20 @@ shift
 command -v Xvfb >/dev/null || { echo "pseudo_locale: Xvfb is not installed (scripts/bootstrap installs it)"; exit 77; }
 
 work=$(mktemp -d)
-display=
 cleanup() {
   [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true
   [ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A display number of our own.
-for n in $(seq 131 170); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
-done
-[ -n "$display" ] || { echo "pseudo_locale: no free display number"; exit 77; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself and says which: no race with another run.
+exec {said}>"$work/display"
+Xvfb -displayfd "$said" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "pseudo_locale: Xvfb did not start on $display"; exit 1; }
+exec {said}>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "pseudo_locale: Xvfb did not start"; exit 1; }
+display=:$(head -n 1 "$work/display")
 
 mkdir -p "$work/runtime" "$work/config"
 chmod 700 "$work/runtime"
