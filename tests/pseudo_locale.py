@@ -51,8 +51,13 @@ def pseudo(text):
     return "\n".join(padded(line) for line in text.split("\n"))
 
 
+# What the code and translations.py need of a translation, found apart from KEPT so that a
+# mistake there shows.
+NEEDED = re.compile(r"%(?:n|L?\d+)|&[^&\s]|&&|<[^>]*>|\*\.[\w*]+|(?<![\w-])--?[a-z][a-z-]*|\n|\|")
+
+
 def kept(text):
-    return sorted(token.group() for token in KEPT.finditer(text)) + [text.count("\n"), text.count("|")]
+    return sorted(token.group() for token in NEEDED.finditer(text))
 
 
 def main(source, language, out):
