@@ -414,6 +414,9 @@ TEST_F(PseudoLocale, TheCheckerNamesTheCutTheOverlappingAndTheOutsideTexts)
     Wrapped->setObjectName("Wrapped");
     Wrapped->setWordWrap(true);
     Wrapped->setGeometry(5, 30, 100, 20);
+    auto* Rich = new QLabel("<b>[Bóld áñd çüt ĺöŕëm íþšüm]</b>", &Window);
+    Rich->setObjectName("Rich");
+    Rich->setGeometry(5, 60, 60, 20);
     auto* First = new QCheckBox("&Fírst", &Window);
     First->setObjectName("First");
     First->setGeometry(110, 30, 80, 20);
@@ -433,11 +436,12 @@ TEST_F(PseudoLocale, TheCheckerNamesTheCutTheOverlappingAndTheOutsideTexts)
     SCOPED_TRACE(All.toStdString());
     for (const char* Expected : {"made: QLabel Cut \"[Éñtër thë páššwörd ĺöŕëm]\" is cut: ",
                                  "made: QLabel Wrapped \"[Thë ñëw páššphrášëš dö ñöt mátçh. ĺöŕëm íþšüm ðölöŕ šít åmëţ]\" is cut: ",
+                                 "made: QLabel Rich \"<b>[Bóld áñd çüt ĺöŕëm íþšüm]</b>\" is cut: ",
                                  "made: QCheckBox First \"&Fírst\" overlaps QCheckBox Second \"Šëçöñd\"",
                                  "made: QPushButton Outside \"ÖK\" lies outside its window: (150,90 75x25)"})
         EXPECT_TRUE(All.contains(QString::fromUtf8(Expected))) << Expected;
     EXPECT_FALSE(All.contains("Fits"));
-    EXPECT_EQ(Faults.size(), 4);
+    EXPECT_EQ(Faults.size(), 5);
 }
 
 TEST_F(PseudoLocale, TheMainWindowAndItsMenus)
