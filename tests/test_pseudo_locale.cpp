@@ -255,25 +255,24 @@ private:
     QStringList FFaults;
 };
 
-// Where the pictures go, said once.
 QString ShotFolder()
 {
     static const QString Folder = [] {
         const QString Path = QStringLiteral(VELTRANE_PSEUDO_SHOTS);
         QDir().mkpath(Path);
-        std::cout << "The windows in the pseudo-locale (" << QGuiApplication::platformName().toStdString()
-                  << "): " << Path.toStdString() << "/*.png\n";
         return Path;
     }();
     return Folder;
 }
 
-// Photographs Window as NAME.png and checks each of its texts.
+// Photographs Window as NAME.png, says where, and checks each of its texts.
 void Look(QWidget& Window, const QString& Name)
 {
     ASSERT_TRUE(Window.isVisible()) << Name.toStdString() << " is not on screen";
     const QString Shot = ShotFolder() + "/" + Name + ".png";
     EXPECT_TRUE(Window.grab().save(Shot)) << Shot.toStdString();
+    std::cout << "  " << Name.toStdString() << " (" << QGuiApplication::platformName().toStdString()
+              << "): " << Shot.toStdString() << "\n";
     const QStringList Faults = TChecker(Name).Check(Window);
     EXPECT_TRUE(Faults.isEmpty()) << Faults.join('\n').toStdString() << "\n(see " << Shot.toStdString() << ")";
 }
