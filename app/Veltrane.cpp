@@ -93,7 +93,7 @@ int Run(int argc, char** argv)
     // Before any window and before the command line's errors are worded; the shared layers'
     // messages come from their own catalogues.
     const TTranslations Translations;
-    UseMessageCatalogues();
+    UseMessageCatalogues(Translations.Language().toStdString());
     const TCommandLine Line = ParseCommandLine(QApplication::arguments().mid(1));
     if (const auto Status = Answered(Line, true))
         return *Status;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -66,6 +67,30 @@ void TProgressLine::Clear()
     FWidth = 0;
 }
 
+namespace {
+
+// The terminal columns Text takes: a wide character (CJK) two, as the locale's character set says.
+int Columns(const std::string& Text)
+{
+    std::mbstate_t State{};
+    int Width = 0;
+    for (size_t At = 0; At < Text.size();) {
+        wchar_t C;
+        const size_t N = std::mbrtowc(&C, Text.data() + At, Text.size() - At, &State);
+        if (N == 0 || N == static_cast<size_t>(-1) || N == static_cast<size_t>(-2)) {
+            State = {};
+            ++At;
+            ++Width;
+            continue;
+        }
+        At += N;
+        Width += std::max(::wcwidth(C), 1);
+    }
+    return Width;
+}
+
+}  // namespace
+
 std::string TimeLeft(double Seconds)
 {
     constexpr double Day = 86400, Year = 365 * Day;
@@ -93,16 +118,16 @@ void TProgressLine::Draw(TClock::time_point Now)
                        {std::to_string(FFilesDone), std::to_string(FFilesTotal)}) +
                "  ";
     const auto Amount = [this](int64_t N) { return FUnit ? Count(N) : Bytes(N); };
-    Line += FTotal > 0 ? Tr("%1 of %2", {Amount(FDone), Amount(FTotal)}) : Amount(FDone);
     if (FUnit)
-        Line += std::string(" ") + Tr(FUnit);
+        Line += FTotal > 0 ? Tr(FUnitOfTotal, {Amount(FDone), Amount(FTotal)}) : Tr(FUnit, {Amount(FDone)});
+    else
+        Line += FTotal > 0 ? Tr("%1 of %2", {Amount(FDone), Amount(FTotal)}) : Amount(FDone);
     Line += "  " + Amount(static_cast<int64_t>(Speed)) + "/s";
     if (FTotal > 0 && Speed > 0) {
         Line += "  " + Tr("%1 left", {TimeLeft(static_cast<double>(FTotal - FDone) / Speed)});
     }
-    // Characters, not bytes: the next line pads over this one's columns.
-    const int Width = static_cast<int>(
-        std::count_if(Line.begin(), Line.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
+    // Columns, not bytes: the next line pads over this one's.
+    const int Width = Columns(Line);
     std::fprintf(stderr, "\r%s%*s", Line.c_str(), std::max(FWidth - Width, 0), "");
     std::fflush(stderr);
     FWidth = std::max(FWidth, Width);

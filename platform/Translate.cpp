@@ -1,6 +1,8 @@
 #include "platform/Translate.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,4 +71,19 @@ void UseMessageCatalogues()
         ::bindtextdomain(Domain, Catalogues.c_str());
     }
     // The catalogues are UTF-8; gettext converts them to the character set of LC_CTYPE.
+}
+
+void UseMessageCatalogues(const std::string& Language)
+{
+    UseMessageCatalogues();
+    ::bind_textdomain_codeset(Domain, "UTF-8");
+    if (Language.empty()) {
+        std::setlocale(LC_MESSAGES, "C");
+        return;
+    }
+    // gettext reads LANGUAGE at each look-up, and not at all in the C locale.
+    ::setenv("LANGUAGE", Language.c_str(), 1);
+    const char* Now = std::setlocale(LC_MESSAGES, nullptr);
+    if (!Now || std::strcmp(Now, "C") == 0 || std::strcmp(Now, "POSIX") == 0)
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
 }

@@ -30,5 +30,10 @@ std::string Substitute(std::string_view Text, std::initializer_list<std::string_
 // messages and the character set follow the locale: numbers stay as scripts expect them.
 void UseMessageCatalogues();
 
+// The same for a program whose toolkit chose the language itself: the messages follow Language
+// (a catalogue's name, "de", "pt_BR"; empty for English), and come in UTF-8 whatever the locale's
+// character set.
+void UseMessageCatalogues(const std::string& Language);
+
 // The folder of the running program (from /proc/self/exe); empty when it cannot be read.
 std::string ProgramFolder();
