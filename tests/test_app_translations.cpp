@@ -3,6 +3,7 @@
 #include "tests/AppTest.h"
 
 #include "app/Translations.h"
+#include "platform/Translate.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -213,5 +214,29 @@ TEST_F(TranslatedWindows, FixedWindowsKeepTheirSizeInEnglishAndGrowToATranslatio
                 }
             }
         }
+    }
+}
+
+// The jobs' own messages (opening, creating, reading files) come from the shared catalogues, in
+// the language the window chose, whatever the locale says.
+TEST_F(TranslatedWindows, TheJobsMessagesSpeakTheWindowsLanguage)
+{
+    Env.Set("LANGUAGE", "");  // put back when the test ends; the catalogues' choice changes it
+    const std::string Missing = PathOf("missing");
+    const std::pair<QString, std::string> Rows[] = {
+        {"de", "Datei " + Missing + " kann nicht geöffnet werden."},
+        {"ja", "ファイル " + Missing + " を開けません."},
+        {"", "Cannot open file " + Missing + "."},
+    };
+    for (const auto& [Language, Error] : Rows) {
+        SCOPED_TRACE(Language.toStdString());
+        Speak(Language);
+        UseMessageCatalogues(Language.toStdString());
+        SetPassword({});
+        Answer({Path("missing"), Path("out.vlq")});
+        Click("SpeedButton1");
+        Click("SpeedButton2");
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text.toStdString(), Error);
     }
 }
