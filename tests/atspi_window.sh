@@ -20,14 +20,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A display number of our own.
-for n in $(seq 90 130); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
-done
-[ -n "$display" ] || { echo "atspi_window: no free display number"; exit 77; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself and says which: no race with another run.
+exec {said}>"$work/display"
+Xvfb -displayfd "$said" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+exec {said}>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "atspi_window: Xvfb did not start"; exit 1; }
+display=:$(head -n 1 "$work/display")
 
 mkdir -p "$work/bin" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
