@@ -333,8 +333,9 @@ for f in "${action_files[@]}"; do
 done
 
 # Thunar's "Send To" entries: applications, offered where every selected file has one of the
-# types (folders have none of them), the types as for Dolphin. Thunar hands the paths over as
-# separate arguments.
+# types, the types as for Dolphin but encrypt's: Thunar matches types exactly, not their parents,
+# so encrypt names none (and is offered on anything). Thunar hands the paths over as separate
+# arguments.
 files "$sendto" .desktop
 sendto_files=("${listed[@]}")
 for f in "${sendto_files[@]}"; do
@@ -347,7 +348,11 @@ for f in "${sendto_files[@]}"; do
   action "$group" Name Exec
   [ -n "$way" ] && found[sendto-$way]=$((${found[sendto-$way]:-0} + 1))
   icon "$group" Icon
-  [ -z "$way" ] || expect "$group" MimeType "${menu_types[$way]}"
+  if [ "$way" = encrypt ]; then
+    ! has "$group" MimeType || fail "$f: MimeType: Thunar would offer it on those exact types only"
+  elif [ -n "$way" ]; then
+    expect "$group" MimeType "${menu_types[$way]}"
+  fi
   known_types "$group" MimeType
   ! has "$group" Hidden || expect "$group" Hidden false  # true hides the entry
 done
