@@ -4,6 +4,7 @@
 # records what it is asked to open. Skips (77) when a tool it needs is missing.
 #   tests/atspi_window.sh PROGRAM FAULT-SHIM
 set -euo pipefail
+. "$(dirname "$0")/virtual_display.sh"
 program=$(realpath "${1:?usage: tests/atspi_window.sh PROGRAM FAULT-SHIM}")
 shim=$(realpath "${2:?usage: tests/atspi_window.sh PROGRAM FAULT-SHIM}")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,20 +15,13 @@ done
   { echo "atspi_window: python3-pyatspi is not installed (scripts/bootstrap installs it)"; exit 77; }
 
 work=$(mktemp -d)
-display=
+
 cleanup() {
   [ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-# Xvfb takes a free display number itself and says which: no race with another run.
-exec {said}>"$work/display"
-Xvfb -displayfd "$said" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec {said}>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "atspi_window: Xvfb did not start"; exit 1; }
-display=:$(head -n 1 "$work/display")
+start_virtual_display atspi_window "$work"
 
 mkdir -p "$work/bin" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"

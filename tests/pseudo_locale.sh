@@ -3,6 +3,7 @@
 # a window manager, as the windows show on a desktop. Skips (77) when Xvfb is not installed.
 #   tests/pseudo_locale.sh TEST-PROGRAM [GTEST-OPTIONS...]
 set -euo pipefail
+. "$(dirname "$0")/virtual_display.sh"
 program=$(realpath "${1:?usage: tests/pseudo_locale.sh TEST-PROGRAM [GTEST-OPTIONS...]}")
 shift
 command -v Xvfb >/dev/null || { echo "pseudo_locale: Xvfb is not installed (scripts/bootstrap installs it)"; exit 77; }
@@ -14,14 +15,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# Xvfb takes a free display number itself and says which: no race with another run.
-exec {said}>"$work/display"
-Xvfb -displayfd "$said" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec {said}>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "pseudo_locale: Xvfb did not start"; exit 1; }
-display=:$(head -n 1 "$work/display")
+start_virtual_display pseudo_locale "$work"
 
 mkdir -p "$work/runtime" "$work/config"
 chmod 700 "$work/runtime"
