@@ -173,7 +173,7 @@ parse() {
       value = $0; sub(/^[^=]*= */, "", value)
       if (group == "") { print "!\t" key " before any group"; next }
       if (keys[group, key]++) print "!\t" key " twice in [" group "]"
-      if (key !~ /\[/) print group "\t" key "\t" value
+      print group "\t" key "\t" value
       next
     }
     { print "!\tline " NR " is no key: " $0 }
@@ -237,6 +237,10 @@ action() {
     fail "$file: [$1] $3 '$exec' is none of '${commands[encrypt]}', '${commands[decrypt]}', '${commands[upgrade]}'"
   else
     expect "${4:-$1}" "$2" "${names[$way]}"
+    local l
+    for l in "${languages[@]}"; do
+      expect "${4:-$1}" "$2[$l]" "${localized[$way.$l]}"
+    done
   fi
 }
 # The file types that $types defines; every one named in an entry must be among them or be
@@ -274,11 +278,18 @@ icon "$group" Icon
 expect "$group" MimeType "$vlq_type;$age_type;application/octet-stream;"
 known_types "$group" MimeType
 expect "$group" Actions "encrypt;decrypt;upgrade;"
+# The entries' names in each language, which every menu below carries as well.
+languages=(de es fr ja pt_BR)
+declare -A localized
 for way in "${ways[@]}"; do
   group="Desktop Action $way"
   expect "$group" Name "${names[$way]}"
   expect "$group" Exec "${commands[$way]}"
   icon "$group" Icon
+  for l in "${languages[@]}"; do
+    has "$group" "Name[$l]" || fail "$entry: [$group] has no Name[$l]"
+    localized[$way.$l]=$(value "$group" "Name[$l]")
+  done
 done
 
 # Dolphin's service menus: encrypt offered on every file, decrypt on .vlq and age files only,
@@ -383,8 +394,9 @@ for f in "${caja_files[@]}"; do
   done
   [ -n "${groups[$profile]:-}" ] || { fail "$f: no [$profile]"; continue; }
   for k in "${!kv[@]}"; do
+    key=${k#*$'\t'}
     case ${k%%$'\t'*} in
-      "$group") [[ $caja_keys == *" ${k#*$'\t'} "* ]] || fail "$f: [$group] ${k#*$'\t'} is none of$caja_keys" ;;
+      "$group") [[ $caja_keys == *" ${key%%[*} "* ]] || fail "$f: [$group] $key is none of$caja_keys" ;;
       "$profile") [[ $caja_profile_keys == *" ${k#*$'\t'} "* ]] || fail "$f: [$profile] ${k#*$'\t'} is none of$caja_profile_keys" ;;
     esac
   done

@@ -2,8 +2,13 @@
 # Nautilus' introspection data: the entries it offers for selections of fake files, and the
 # command line each runs (the spawn function replaced: no process is started).
 # Usage: python3 tests/nautilus_extension.py EXTENSION.py   77 when Nautilus' data is missing.
+import os
+import pathlib
 import runpy
+import shutil
+import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # nothing left beside the extension, in dist/ or an install
 
@@ -20,6 +25,9 @@ VLQ = "application/x-veltrane-encrypted"
 AGE = "application/x-age-encrypted"
 NAMES = {"--encrypt": "Encrypt with Veltrane", "--decrypt": "Decrypt with Veltrane",
          "--upgrade": "Upgrade to age with Veltrane"}
+# The same in German and Japanese, as the desktop entry's actions say them.
+TRANSLATED = {"de": ["Mit Veltrane verschlüsseln", "Mit Veltrane entschlüsseln", "Mit Veltrane zu age umwandeln"],
+              "ja": ["Veltrane で暗号化", "Veltrane で復号", "Veltrane で age に変換"]}
 
 
 class FakeFile:
@@ -101,12 +109,52 @@ def fake_spawn(argv, flags):
     spawned.append((list(argv), flags))
 
 
-def main():
-    extension = runpy.run_path(sys.argv[1], run_name="veltrane_extension")
+def providers_of(path):
+    extension = runpy.run_path(str(path), run_name="veltrane_extension")
     # nautilus-python takes every class of the module that provides menus.
-    providers = [c for c in extension.values()
-                 if isinstance(c, type) and issubclass(c, Nautilus.MenuProvider)
-                 and c is not Nautilus.MenuProvider]
+    return [c for c in extension.values()
+            if isinstance(c, type) and issubclass(c, Nautilus.MenuProvider)
+            and c is not Nautilus.MenuProvider]
+
+
+def language_faults(path):
+    """The entries in the user's language: the extension installed beside Veltrane's catalogues
+    (share/nautilus-python/extensions and share/locale), compiled here from po/."""
+    source = pathlib.Path(__file__).resolve().parents[1] / "po"
+    if not shutil.which("msgfmt") or not source.is_dir():
+        print("nautilus_extension: msgfmt or po/ is missing: the entries' languages are not tried")
+        return 0
+    faults = 0
+    with tempfile.TemporaryDirectory() as folder:
+        share = pathlib.Path(folder) / "share"
+        installed = share / "nautilus-python" / "extensions" / "veltrane.py"
+        installed.parent.mkdir(parents=True)
+        shutil.copy(path, installed)
+        for language in TRANSLATED:
+            catalogue = share / "locale" / language / "LC_MESSAGES" / "veltrane.mo"
+            catalogue.parent.mkdir(parents=True)
+            subprocess.run(["msgfmt", "-o", str(catalogue), str(source / f"{language}.po")], check=True)
+        saved = os.environ.get("LANGUAGE")
+        try:
+            for language, wanted in list(TRANSLATED.items()) + [("C", list(NAMES.values()))]:
+                os.environ["LANGUAGE"] = language
+                items = providers_of(installed)[0]().get_file_items([vlq]) or []
+                labels = [item.props.label for item in items]
+                if labels != wanted:
+                    print(f"nautilus_extension: LANGUAGE={language}: offers {labels}, not {wanted}")
+                    faults += 1
+        finally:
+            if saved is None:
+                os.environ.pop("LANGUAGE", None)
+            else:
+                os.environ["LANGUAGE"] = saved
+    return faults
+
+
+def main():
+    # The selections below are asked in English, whatever the language of whoever runs this.
+    os.environ["LANGUAGE"] = "C"
+    providers = providers_of(sys.argv[1])
     if len(providers) != 1:
         print(f"nautilus_extension: {len(providers)} menu providers in {sys.argv[1]}, not 1")
         return 1
@@ -139,10 +187,11 @@ def main():
                 print(f"nautilus_extension: {what}: {NAMES[option]} is given pipes that no one "
                       f"reads or writes ({spawned[0][1]})")
                 faults += 1
+    faults += language_faults(sys.argv[1])
     if faults:
         return 1
     print(f"nautilus_extension: {len(CASES)} selections get the entries and command lines "
-          "they should")
+          "they should, in German and Japanese too")
     return 0
 
 

@@ -5,6 +5,8 @@
 # files, "Decrypt with Veltrane" on .vlq and age files, "Upgrade to age with Veltrane" on .vlq
 # files. An entry is offered only when every selected item qualifies and is a local file.
 
+import gettext
+import pathlib
 import sys
 
 import gi
@@ -27,15 +29,20 @@ def is_age(info):
     return info.get_mime_type() == AGE_TYPE or info.get_name().lower().endswith(".age")
 
 
+# The words in the user's language, from Veltrane's own catalogues (share/locale beside the
+# share/nautilus-python/extensions this file is installed in); English where there is none.
+LOCALE = pathlib.Path(__file__).resolve().parents[2] / "locale"
+_ = gettext.translation("veltrane", LOCALE, fallback=True).gettext
+
 # (option, name, tooltip, whether a file takes it)
 ENTRIES = (
-    ("--encrypt", "Encrypt with Veltrane",
-     "Encrypt the selected files into .vlq files beside them", lambda info: True),
-    ("--decrypt", "Decrypt with Veltrane",
-     "Decrypt the selected .vlq and .age files into files beside them",
+    ("--encrypt", _("Encrypt with Veltrane"),
+     _("Encrypt the selected files into .vlq files beside them"), lambda info: True),
+    ("--decrypt", _("Decrypt with Veltrane"),
+     _("Decrypt the selected .vlq and .age files into files beside them"),
      lambda info: is_vlq(info) or is_age(info)),
-    ("--upgrade", "Upgrade to age with Veltrane",
-     "Upgrade the selected .vlq files to age files beside them", is_vlq),
+    ("--upgrade", _("Upgrade to age with Veltrane"),
+     _("Upgrade the selected .vlq files to age files beside them"), is_vlq),
 )
 
 
