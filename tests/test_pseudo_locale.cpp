@@ -406,28 +406,21 @@ TEST_F(PseudoLocale, TheCheckerNamesTheCutTheOverlappingAndTheOutsideTexts)
 {
     QWidget Window;
     Window.setFixedSize(200, 120);
-    auto* Cut = new QLabel("[Éñtër thë páššwörd ĺöŕëm]", &Window);
-    Cut->setObjectName("Cut");
-    Cut->setGeometry(5, 5, 60, 20);
-    auto* Wrapped = new QLabel("[Thë ñëw páššphrášëš dö ñöt mátçh. ĺöŕëm íþšüm ðölöŕ šít åmëţ]", &Window);
-    Wrapped->setObjectName("Wrapped");
-    Wrapped->setWordWrap(true);
-    Wrapped->setGeometry(5, 30, 100, 20);
-    auto* Rich = new QLabel("<b>[Bóld áñd çüt ĺöŕëm íþšüm]</b>", &Window);
-    Rich->setObjectName("Rich");
-    Rich->setGeometry(5, 60, 60, 20);
-    auto* First = new QCheckBox("&Fírst", &Window);
-    First->setObjectName("First");
-    First->setGeometry(110, 30, 80, 20);
-    auto* Second = new QCheckBox("Šëçöñd", &Window);
-    Second->setObjectName("Second");
-    Second->setGeometry(110, 40, 80, 20);
-    auto* Outside = new QPushButton("ÖK", &Window);
-    Outside->setObjectName("Outside");
-    Outside->setGeometry(150, 90, 75, 25);
-    auto* Fits = new QPushButton("&Fíts", &Window);
-    Fits->setObjectName("Fits");
-    Fits->setGeometry(5, 90, 75, 25);
+    // A widget of the window (which owns it) with its name, text and place.
+    const auto Place = [&Window]<typename T>(T* Widget, const char* Name, QRect Where) {
+        Widget->setParent(&Window);
+        Widget->setObjectName(Name);
+        Widget->setGeometry(Where);
+        return Widget;
+    };
+    Place(new QLabel("[Éñtër thë páššwörd ĺöŕëm]"), "Cut", {5, 5, 60, 20});
+    Place(new QLabel("[Thë ñëw páššphrášëš dö ñöt mátçh. ĺöŕëm íþšüm ðölöŕ šít åmëţ]"), "Wrapped", {5, 30, 100, 20})
+        ->setWordWrap(true);
+    Place(new QLabel("<b>[Bóld áñd çüt ĺöŕëm íþšüm]</b>"), "Rich", {5, 60, 60, 20});
+    Place(new QCheckBox("&Fírst"), "First", {110, 30, 80, 20});
+    Place(new QCheckBox("Šëçöñd"), "Second", {110, 40, 80, 20});
+    Place(new QPushButton("ÖK"), "Outside", {150, 90, 75, 25});
+    Place(new QPushButton("&Fíts"), "Fits", {5, 90, 75, 25});
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
     const QStringList Faults = TChecker("made").Check(Window);
